@@ -108,6 +108,24 @@ pixel() { # pixel <png> <x> <y>
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr a-f A-F
 }
 
+# Runs a command until it succeeds or the seconds run out: under load the
+# program may take a moment to repaint or resize after an input.
+eventually() { # eventually <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# The outer height (client plus frame) of a window is $2.
+outer_height_is() { client_geometry "$1"; frame_extents "$1"; test $((CH + FT + FB)) = "$2"; }
+
+# A fresh screenshot shows colour $3 at ($1, $2).
+screen_pixel_is() { local s="$E2E_TMP/poll.png"; screenshot "$s"; test "$(pixel "$s" "$1" "$2")" = "$3"; }
+
+screen_pixel_is_not() { local s="$E2E_TMP/poll.png"; screenshot "$s"; test "$(pixel "$s" "$1" "$2")" != "$3"; }
+
 # A window of the program with this title appears within a few seconds.
 wait_title() { timeout 5 xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
 
