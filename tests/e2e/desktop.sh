@@ -88,19 +88,26 @@ IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head
 IWID=$(printf '0x%x' "$IWID")
 check "info window owned as well" test "$(xprop -id "$IWID" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" = "$TB"
 check "info window off the taskbar and pager" bash -c "xprop -id $IWID _NET_WM_STATE | grep SKIP_TASKBAR | grep -q SKIP_PAGER"
-entry() { xdotool mousemove 100 465 click "$1"; sleep 0.8; }
+# The panel's entry: left click activates or minimises, right click closes.
+entry() { xdotool mousemove 100 465 click "$1"; }
+iconic() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+
+eventually 5 active_is "$IWID" || fail "the info window not active"
 entry 1
-for w in "$WID" "$IWID" "$TB"; do check "minimised: $w hidden" bash -c "! xwininfo -id $w | grep -q IsViewable"; done
-check "taskbar window iconic" bash -c "xprop -id $TB _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN"
+check "minimised from the panel: both windows hidden" eventually 5 all_hidden "$WID" "$IWID"
+check "taskbar window iconic" eventually 5 iconic "$TB"
 entry 1
-for w in "$WID" "$IWID"; do check "restored: $w shown" mapped "$w"; done
-check "restored: the player window active" test "$(printf "0x%x" "$(xdotool getactivewindow)")" = "$WID"
+check "restored: both windows shown" eventually 5 all_shown "$WID" "$IWID"
+check "restored: the player window active" eventually 5 active_is "$WID"
 xdotool windowactivate --sync "$IWID" key alt+F4
-sleep 0.5
+check "the info window closed" eventually 5 hidden "$IWID"
+eventually 5 active_is "$WID" || fail "the player window not active after the info window closed"
 entry 1
+check "minimised again: the player window hidden" eventually 5 hidden "$WID"
 entry 1
-check "after the info window was closed, restore shows the player window" mapped "$WID"
-check "... and not the info window" bash -c "! xwininfo -id $IWID | grep -q IsViewable"
+check "restored: the player window shown" eventually 5 mapped "$WID"
+eventually 5 active_is "$WID" || true
+check "... and the info window, closed before, stays hidden" hidden "$IWID"
 
 # The entry's Close ends the program the orderly way.
 entry 3

@@ -156,8 +156,14 @@ error_box() {
   return 1
 }
 
-# Whether a window is mapped (shown), as the X server sees it.
+# Whether a window is mapped (shown), as the X server sees it; windows are
+# given as the window manager's lists write them (0x...).
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+hidden() { ! mapped "$1"; }
+all_shown() { local w; for w; do mapped "$w" || return 1; done; }
+all_hidden() { local w; for w; do hidden "$w" || return 1; done; }
+# Whether a window is the active one.
+active_is() { test "$(printf '0x%x' "$(xdotool getactivewindow 2>/dev/null)")" = "$1"; }
 
 # Writes a WAV of a 440 Hz tone lasting some seconds. GStreamer's plugin
 # registry for the run is built meanwhile, so that the program's first open

@@ -21,7 +21,6 @@ client_geometry "$WID"
 xdotool mousemove $((CX + 187)) $((CY + 37)) click 1
 IWID=$(timeout 10 xdotool search --sync --all --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 IWID=$(printf '0x%x' "$IWID")
-sleep 0.5
 for w in "$WID" "$IWID"; do
   actions=$(xprop -id "$w" _NET_WM_ALLOWED_ACTIONS)
   check "$w can be closed" grep -q _NET_WM_ACTION_CLOSE <<<"$actions"
@@ -31,12 +30,11 @@ for w in "$WID" "$IWID"; do
 done
 
 # Minimise from the panel hides both; restore brings both back.
+eventually 5 active_is "$IWID" || fail "the info window not active"
 xdotool mousemove 100 585 click 1
-sleep 0.8
-for w in "$WID" "$IWID"; do check "minimised from the panel: $w hidden" bash -c "! xwininfo -id $w | grep -q IsViewable"; done
+check "minimised from the panel: both windows hidden" eventually 5 all_hidden "$WID" "$IWID"
 xdotool mousemove 100 585 click 1
-sleep 0.8
-for w in "$WID" "$IWID"; do check "restored: $w shown" mapped "$w"; done
+check "restored: both windows shown" eventually 5 all_shown "$WID" "$IWID"
 
 xdotool mousemove 100 585 click 3
 wait_program_end
