@@ -4,7 +4,7 @@
 //   <build>/artgen <repository root>
 //
 // It rewrites art/MAINICON.png, art/icons/lunohrai-<size>.png (the icon
-// theme's sizes), art/expand.bmp, art/collapse.bmp,
+// theme's other sizes), art/expand.bmp, art/collapse.bmp,
 // art/shield.bmp, art/clipboard.bmp, art/power.bmp, art/photo.jpg,
 // forms/res/findfile.avi and forms/res/mediaplayer/*.png. The output is the
 // same on every run; commit it. The info picture needs cjpeg
@@ -31,7 +31,7 @@ void writeAll(const QDir& root) {
     writeFile(art + "/MAINICON.png", encodePngRgba(drawMainIcon()));
     const QString icons = art + QStringLiteral("/icons");
     if (!QDir().mkpath(icons)) throw std::runtime_error("cannot create " + icons.toStdString());
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 22, 24, 32, 48, 64, 256}) // 128: MAINICON.png
         writeFile(icons + QStringLiteral("/lunohrai-%1.png").arg(size),
                   encodePngRgba(drawMainIcon(size)));
     writeFile(art + "/expand.bmp", encodeBmp24(drawExpandGlyph()));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a desktop with a panel (tint2) under openbox, on a 640 x 480
 # screen: its one taskbar entry and window states, minimise and restore from
-# the panel, the title before the first caption refresh, staying inside the
+# the panel (with the info window, with a modal dialog), the title before the first caption refresh, staying inside the
 # work area, and its ends by the entry's Close, by SIGHUP and without a display.
 PROGRAM=$(realpath "$1")
 WATCH=$(realpath "$2")
@@ -58,7 +58,9 @@ titles=$(awk -v w="$WID" '
   $1 == w && $2 == "unmap" { shown = 0 }
   $1 == w && $2 == "name" { sub(/^[^ ]* name ?/, ""); name = $0; if (shown) print "[" name "]" }
   $1 == w && $2 == "map" { print "[" name "]" }' "$E2E_TMP/watch.log" | uniq | head -n 2 | tr -d '\n')
-check "titles while shown: empty, then the caption ($titles)" test "$titles" = "[][Пісня: *... Лунограй]"
+# (A window manager slower than the first tick maps it with the caption.)
+check "titles while shown: empty, then the caption ($titles)" \
+  grep -qx '\(\[\]\)\?\[Пісня: \*\.\.\. Лунограй\]' <<<"$titles"
 
 # Inside the work area of the 640 x 480 screen above the panel, as near the
 # stored place (458, 244) as that allows.
@@ -108,6 +110,21 @@ entry 1
 check "restored: the player window shown" eventually 5 mapped "$WID"
 eventually 5 active_is "$WID" || true
 check "... and the info window, closed before, stays hidden" hidden "$IWID"
+
+# A modal dialog goes down with the program and comes back with it, active.
+client_geometry "$WID"
+xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
+DWID=$(timeout 5 xdotool search --sync --all --onlyvisible --name '^Відкрити$' | head -n1) || fail "no file dialog"
+DWID=$(printf '0x%x' "$DWID")
+check "the file dialog owned as well" test "$(xprop -id "$DWID" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" = "$TB"
+eventually 5 active_is "$DWID" || fail "the file dialog not active"
+entry 1
+check "minimised with the dialog up: both hidden" eventually 5 all_hidden "$WID" "$DWID"
+entry 1
+check "restored: the dialog and the player window shown" eventually 5 all_shown "$WID" "$DWID"
+check "restored: the dialog active" eventually 5 active_is "$DWID"
+xdotool key Escape
+check "the dialog closed" eventually 5 hidden "$DWID"
 
 # The entry's Close ends the program the orderly way.
 entry 3

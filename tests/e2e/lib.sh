@@ -158,7 +158,7 @@ error_box() {
 
 # Whether a window is mapped (shown), as the X server sees it; windows are
 # given as the window manager's lists write them (0x...).
-mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! mapped "$1"; }
 all_shown() { local w; for w; do mapped "$w" || return 1; done; }
 all_hidden() { local w; for w; do hidden "$w" || return 1; done; }
