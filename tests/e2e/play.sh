@@ -4,7 +4,8 @@
 # Play makes Pause and Stop usable, and at the end of the media Play is
 # coloured and Pause and Stop greyed again. A missing name typed into the
 # dialog gives the error box and the program goes on; a later click restarts
-# the file; closing the window while it plays ends the program quietly.
+# the file; closing the window while it plays ends the program quietly, and so
+# does SIGTERM while it plays.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -79,25 +80,46 @@ click_entry
 check "a later click plays again" faces_are +-- 10000
 echo "# a later click: Play coloured $(ms_since "$clicked") ms after it"
 
-# Closing the window while it plays ends the program quietly.
-hosts=$(pgrep -P "$APP_PID" -f lunohrai-media-host || true)
-check "a media host plays again" test -n "$hosts"
-xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
-wait_program_end
-check "closing during play ends with exit code 0" test "$EXIT_CODE" = 0
-host_runs() {
-  local pid
-  for pid in $hosts; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
+# The program ends while it plays, by $1: exit code 0, no media host left
+# behind, no message.
+ends_quietly_during_play() {
+  local hosts
+  hosts=$(pgrep -P "$APP_PID" -f lunohrai-media-host || true)
+  check "a media host plays before $1" test -n "$hosts"
+  host_runs() {
+    local pid
+    for pid in $hosts; do kill -0 "$pid" 2>/dev/null && return 0; done
+    return 1
+  }
+  hosts_gone() {
+    local _
+    for _ in $(seq 30); do
+      host_runs || return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  case $1 in
+  alt+F4) xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4 ;;
+  SIGTERM) kill -TERM "$APP_PID" ;;
+  esac
+  wait_program_end
+  check "$1 during play ends with exit code 0" test "$EXIT_CODE" = 0
+  check "no media host outlives the program after $1" hosts_gone
+  check "no message at the end by $1" test -z "$(grep -v QStandardPaths "$E2E_TMP/program.log" || true)"
 }
-hosts_gone() {
-  local _
-  for _ in $(seq 30); do
-    host_runs || return 0
-    sleep 0.1
-  done
-  return 1
-}
-check "no media host outlives the program" hosts_gone
-check "no message at the end" test -z "$(grep -v QStandardPaths "$E2E_TMP/program.log" || true)"
+ends_quietly_during_play alt+F4
+
+# Again, playing after Play was pressed, ended by SIGTERM.
+start_program "$music"
+client_geometry "$WID"
+open_dialog "$music/$name"
+check "title names the chosen file again" wait_title "Пісня: $name"
+xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
+sleep 0.5
+click_entry
+check "playing again" faces_are +-- 10000
+press_play
+check "Play pressed: Play greyed, Pause and Stop coloured" faces_are -++ 3000
+ends_quietly_during_play SIGTERM
 echo "all passed"
