@@ -113,7 +113,9 @@ QByteArray damage(const QString& kind, const QByteArray& good, const std::vector
         b.remove(c.offset, c.size);
     } else if (kind == QLatin1String("swap")) {
         const auto [first, second] = siblings(s, random);
-        if (!first || first->offset + first->size > second->offset)
+        // Nested or equal chunks (a stream of identical frames) give no swap.
+        if (!first || first->offset + first->size > second->offset ||
+            good.mid(first->offset, first->size) == good.mid(second->offset, second->size))
             return damage(QStringLiteral("flip-head"), good, others, random);
         b = good.left(first->offset) + good.mid(second->offset, second->size) +
             good.mid(first->offset + first->size, second->offset - first->offset - first->size) +
