@@ -10,23 +10,6 @@ namespace corpus {
 
 namespace {
 
-// Writes bit fields most significant bit first, as MPEG audio stores them.
-class BitWriter {
-public:
-    explicit BitWriter(QByteArray& out) : out_(out) {}
-    void put(quint32 value, int bits) {
-        for (int i = bits - 1; i >= 0; --i) {
-            if (used_ == 0) out_.append('\0');
-            if ((value >> i) & 1u) out_[out_.size() - 1] |= static_cast<char>(0x80 >> used_);
-            used_ = (used_ + 1) % 8;
-        }
-    }
-
-private:
-    QByteArray& out_;
-    int used_ = 0;
-};
-
 void appendBigEndian(QByteArray& out, quint32 value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
         out.append(static_cast<char>((value >> (8 * i)) & 0xff));
@@ -44,37 +27,6 @@ QByteArray encoded(const QString& extension, int ms) {
 }
 
 } // namespace
-
-QByteArray layerOneFile(int ms) {
-    // 384 samples per frame at 48 kHz is 8 ms; at 128 kbit/s a frame is
-    // 12 * 128000 / 48000 slots of 4 bytes = 128 bytes, so no padding.
-    constexpr int frameBytes = 128, subbands = 32, samplesPerSubband = 12;
-    constexpr int toneSubband = 2, allocation = 3; // 4 bits per sample
-    constexpr int scaleFactor = 6;
-    static const quint8 wave[samplesPerSubband] = {14, 12, 7, 2, 0, 2, 7, 12, 14, 12, 7, 2};
-    QByteArray file;
-    for (int frame = 0; frame < std::max(1, ms / 8); ++frame) {
-        QByteArray bytes;
-        BitWriter bits(bytes);
-        bits.put(0xfff, 12); // sync
-        bits.put(1, 1);      // MPEG-1
-        bits.put(3, 2);      // Layer I
-        bits.put(1, 1);      // no CRC
-        bits.put(4, 4);      // 128 kbit/s
-        bits.put(1, 2);      // 48 kHz
-        bits.put(0, 2);      // no padding, private bit clear
-        bits.put(3, 2);      // single channel
-        bits.put(0, 6);      // mode extension, copyright, original, emphasis
-        for (int sb = 0; sb < subbands; ++sb)
-            bits.put(sb == toneSubband ? allocation : 0, 4);
-        bits.put(scaleFactor, 6);
-        for (quint8 sample : wave)
-            bits.put(sample, allocation + 1);
-        bytes.resize(frameBytes, '\0');
-        file += bytes;
-    }
-    return file;
-}
 
 QByteArray mp3WithTagFile(int ms) {
     QTemporaryDir dir;
@@ -141,13 +93,13 @@ std::vector<Seed> makeSeeds(int ms) {
         else
             seeds.push_back({name, extension, bytes});
     };
-    for (const char* ext : {"mp3", "wav", "wma", "avi", "mp2"})
+    // The tests' fixtures make these; the Layer I file frame by frame.
+    for (const char* ext : {"mp3", "wav", "wma", "avi", "mp2", "mp1"})
         add(QString::fromLatin1(ext), QString::fromLatin1(ext),
             encoded(QString::fromLatin1(ext), ms));
     add(QStringLiteral("mp3-id3"), QStringLiteral("mp3"), mp3WithTagFile(ms));
     add(QStringLiteral("midi"), QStringLiteral("midi"), media_test::midiFile(ms));
     add(QStringLiteral("mid"), QStringLiteral("mid"), midiTwoTrackFile(ms));
-    add(QStringLiteral("mp1"), QStringLiteral("mp1"), layerOneFile(ms));
     add(QStringLiteral("ra-rmf"), QStringLiteral("ra"), encoded(QStringLiteral("ra"), ms));
     add(QStringLiteral("ra-v3"), QStringLiteral("ra"), realAudioV3File(ms));
     return seeds;

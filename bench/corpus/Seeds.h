@@ -1,7 +1,8 @@
 #pragma once
 // The valid files the corpus grows from: one of every offered format, made by
 // GStreamer's encoders where one exists, written byte by byte where none does
-// (MPEG audio Layer I, a plain RealAudio file, a two-track MIDI file).
+// (MPEG audio Layer I, by the media tests' fixtures; a plain RealAudio file; a
+// two-track MIDI file).
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +20,6 @@ struct Seed {
 // one could not be made.
 std::vector<Seed> makeSeeds(int ms);
 
-// MPEG-1 Audio Layer I at 48 kHz, 128 kbit/s, mono: a tone in one subband.
-QByteArray layerOneFile(int ms);
 // A variable-rate MP3 behind an ID3v2 tag with a title and an artist.
 QByteArray mp3WithTagFile(int ms);
 // A RealAudio file of version 3 (RealAudio 1.0, 14.4 kbit/s speech codec)
