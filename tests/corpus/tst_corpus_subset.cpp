@@ -27,12 +27,11 @@ constexpr qint64 openLimitMs = 10000 + slackMs;
 constexpr qint64 closeLimitMs = 2000 + slackMs;
 constexpr qint64 freezeLimitMs = openLimitMs;
 
-// Which mutants run: the kinds of damage that stalled or killed hosts most
-// often over the whole corpus, taken from the first `perSeed` mutants of each
-// seed.
-const QStringList hardestKinds{QStringLiteral("field"), QStringLiteral("cut-head"),
-                               QStringLiteral("swap")};
-constexpr int perSeed = 30;
+// Which mutants run: the two kinds of damage that stalled or killed hosts
+// most often over the whole corpus (files of a few bytes, files cut within
+// their first 512 bytes), from the first 100 mutants of each seed: 99 files.
+const QStringList hardestKinds{QStringLiteral("magic"), QStringLiteral("cut-head")};
+constexpr int perSeed = 100;
 constexpr int seedMs = 1000;
 
 } // namespace
@@ -49,7 +48,7 @@ private slots:
         const std::vector<Seed> seeds = makeSeeds(seedMs);
         QCOMPARE(seeds.size(), size_t(11));
         const QStringList files = writeCorpus(dir_.path(), seeds, perSeed, hardestKinds);
-        QVERIFY2(files.size() >= 80, qPrintable(QString::number(files.size())));
+        QVERIFY2(files.size() >= 90, qPrintable(QString::number(files.size())));
         RunSettings settings;
         settings.driver = QCoreApplication::applicationFilePath();
         settings.logPath = dir_.filePath(QStringLiteral("drivers.log"));
