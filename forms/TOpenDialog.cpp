@@ -1,6 +1,7 @@
 #include "forms/TOpenDialog.h"
 
 #include "forms/OpenFileDialog.h"
+#include "forms/TaskbarWindow.h"
 #include "forms/ToolkitSettings.h"
 #include "forms/ToolkitTranslations.h"
 
@@ -90,6 +91,7 @@ bool TOpenDialog::Execute() {
     // Owned by the active window, so that the window system keeps it in front;
     // the guard notices if that window goes while the dialog is up.
     QPointer<OpenFileDialog> dialog = new OpenFileDialog(QApplication::activeWindow());
+    OwnByApplication(dialog); // off the taskbar, back with the program when it is restored
     if (!Title.isEmpty()) dialog->setWindowTitle(Title);
     const QStringList filters = NameFilters(Filter);
     if (!filters.isEmpty()) {
