@@ -15,7 +15,8 @@ namespace {
 // Rows of the list's item height, each text drawn 2 pixels from the left edge.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(const TControl& list, const int& height) : list_(list), height_(height) {}
+    RowDelegate(const TControl& list, const int& height, QObject* parent)
+        : QStyledItemDelegate(parent), list_(list), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), height_);
     }
@@ -45,7 +46,8 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        setItemDelegate(new RowDelegate(*owner, owner->itemHeight_));
+        // A view does not own its delegate: the view is made its parent.
+        setItemDelegate(new RowDelegate(*owner, owner->itemHeight_, this));
     }
 
 protected:
