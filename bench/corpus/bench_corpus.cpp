@@ -3,6 +3,7 @@
 //
 //   bench_corpus make <dir> [per-seed] [ms]   seeds and their mutants into <dir>
 //   bench_corpus run <dir> [jobs]             plays every file, prints the tables
+//   bench_corpus report <results.tsv>...      the tables again from earlier runs
 //   bench_corpus drive                        (the driver: paths on stdin)
 
 #include "Driver.h"
@@ -19,7 +20,8 @@ namespace {
 
 int usage() {
     std::fputs("usage: bench_corpus make <dir> [per-seed=300] [ms=1000]\n"
-               "       bench_corpus run <dir> [jobs=2]\n",
+               "       bench_corpus run <dir> [jobs=2]\n"
+               "       bench_corpus report <results.tsv>...\n",
                stderr);
     return 2;
 }
@@ -57,6 +59,23 @@ int run(const QString& dir, int jobs) {
     return 0;
 }
 
+int report(const QStringList& tsvFiles) {
+    std::vector<corpus::FileResult> results;
+    for (const QString& path : tsvFiles) {
+        QFile tsv(path);
+        if (!tsv.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            return 1;
+        }
+        corpus::FileResult result;
+        while (!tsv.atEnd())
+            if (corpus::FileResult::fromLine(QString::fromUtf8(tsv.readLine()).chopped(1), result))
+                results.push_back(result);
+    }
+    std::fputs(qPrintable(corpus::reportTable(results)), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +86,7 @@ int main(int argc, char** argv) {
     if (args[0] == QLatin1String("make"))
         return make(args[1], args.value(2, QStringLiteral("300")).toInt(),
                     args.value(3, QStringLiteral("1000")).toInt());
+    if (args[0] == QLatin1String("report")) return report(args.mid(1));
     if (args[0] == QLatin1String("run"))
         return run(args[1], args.value(2, QStringLiteral("2")).toInt());
     return usage();
