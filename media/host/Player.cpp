@@ -197,6 +197,8 @@ void Player::teardown() {
     heldPositionMs_.reset();
     atEnd_ = false;
     atFreshStart_ = false;
+    released_ = false;
+    lengthChanged_ = false;
     stopAtMs_ = -1;
 }
 
@@ -281,6 +283,17 @@ void Player::seek(Id id, std::optional<std::int64_t> targetMs) {
 }
 
 bool Player::moveTo(std::int64_t startMs, std::int64_t stopMs) {
+    if (released_) {
+        // Back from READY: the preroll starts at the beginning by itself;
+        // anywhere else it must be done before the pipeline can seek.
+        released_ = false;
+        if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        if (startMs == 0 && stopMs < 0) return true;
+        if (gst_element_get_state(playbin_, nullptr, nullptr, 2 * GST_SECOND) !=
+            GST_STATE_CHANGE_SUCCESS)
+            return false;
+    }
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                          startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
@@ -321,10 +334,12 @@ void Player::status(Id id) {
 }
 
 std::int64_t Player::lengthMs() {
-    if (lengthMs_ <= 0 && playbin_) {
+    if ((lengthMs_ <= 0 || lengthChanged_) && playbin_) {
         gint64 duration = 0;
-        if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0)
+        if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0) {
             lengthMs_ = toMs(duration);
+            lengthChanged_ = false;
+        }
     }
     return lengthMs_;
 }
@@ -362,7 +377,7 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
         player->onEndOfStream();
         break;
     case GST_MESSAGE_DURATION_CHANGED:
-        player->lengthMs_ = 0;
+        player->lengthChanged_ = true;
         break;
     default:
         break;
@@ -418,11 +433,17 @@ void Player::onEndOfStream() {
         // Where the duration was unknown or short of the truth, the end of
         // the stream decides it: at the end, position and length agree.
         lengthMs_ = std::max(lengthMs(), positionMs());
+        lengthChanged_ = false;
         end = lengthMs_;
         atEnd_ = true;
     }
     heldPositionMs_ = end;
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    // The pipeline is let go to READY, and its sound server stream with it.
+    // Kept paused, a flushed stream would wait for the server's prebuffer
+    // (the sink's whole buffer) before it starts again, which a file shorter
+    // than the buffer never fills: a later play would stand still at 0.
+    gst_element_set_state(playbin_, GST_STATE_READY);
+    released_ = true;
     mode_ = Mode::Stop;
     stopTicks();
     channel_.send("n end " + std::to_string(playId_));

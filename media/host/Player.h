@@ -79,6 +79,10 @@ private:
     // the pipeline back there before it can run again.
     std::optional<std::int64_t> heldPositionMs_;
     bool atEnd_ = false;
+    // Let go to READY after the end of the stream (see onEndOfStream).
+    bool released_ = false;
+    // The pipeline announced a new duration; asked again at the next use.
+    bool lengthChanged_ = false;
     // Prerolled at the start and not moved since the open.
     bool atFreshStart_ = false;
     std::int64_t stopAtMs_ = -1;

@@ -79,8 +79,10 @@ private slots:
         QCOMPARE(capability(device, MCI_GETDEVCAPS_DEVICE_TYPE), type);
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         QCOMPARE(status(device, MCI_STATUS_POSITION), 0u);
+        // MPEG audio without a length header learns its length as it plays.
         const std::uint32_t length = status(device, MCI_STATUS_LENGTH);
-        QVERIFY2(length >= 250 && length <= 700, qPrintable(QString::number(length)));
+        QVERIFY2(length == 0 || (length >= 250 && length <= 700),
+                 qPrintable(QString::number(length)));
 
         // Play returns at once; the notice comes at the end of the media.
         NoticeRecorder notices;
@@ -94,6 +96,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= 200, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         const std::uint32_t endLength = status(device, MCI_STATUS_LENGTH);
+        QVERIFY2(endLength >= 250 && endLength <= 700, qPrintable(QString::number(endLength)));
         QCOMPARE(status(device, MCI_STATUS_POSITION), endLength);
 
         // At the end a play has nothing to do and is over at once; after a
