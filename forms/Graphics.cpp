@@ -1,5 +1,7 @@
 #include "forms/Graphics.h"
 
+#include "forms/SyntheticBold.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <cmath>
@@ -131,12 +133,21 @@ QFont TFont::ToQFont() const {
     // A negative height is the character height without internal leading,
     // which is Qt's pixel size (the em height).
     f.setPixelSize(std::max(1, std::abs(Height)));
-    f.setBold(Bold);
+    if (SynthesisedBold()) {
+        f.setWeight(QFont::Weight(HeaviestWeight(f.family())));
+        f.setLetterSpacing(QFont::AbsoluteSpacing, SyntheticBoldWidth);
+    } else {
+        f.setBold(Bold);
+    }
     f.setItalic(Italic);
     f.setUnderline(Underline);
     f.setStrikeOut(StrikeOut);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+bool TFont::SynthesisedBold() const {
+    return Bold && !FaceHasBold(SubstituteFace(Name));
 }
 
 void TFont::Scale(int num, int den) {

@@ -43,6 +43,8 @@ struct TFont {
     // Applies Font.<sub> settings; returns false for an unknown sub-property.
     bool SetProperty(const QString& sub, const LayoutValue& value);
     QFont ToQFont() const;
+    // Bold asked of a face without a bold style: the text is drawn emboldened.
+    bool SynthesisedBold() const;
     // Multiplies the height by num/den, rounded, as the layout scaling does.
     void Scale(int num, int den);
 };

@@ -1,5 +1,6 @@
 #include "forms/TFileListBox.h"
 
+#include "forms/SyntheticBold.h"
 #include "forms/TApplication.h"
 #include "forms/TEdit.h"
 
@@ -14,7 +15,7 @@ namespace {
 // Rows of the list's item height, each text drawn 2 pixels from the left edge.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    explicit RowDelegate(const int& height) : height_(height) {}
+    RowDelegate(const TControl& list, const int& height) : list_(list), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), height_);
     }
@@ -25,11 +26,12 @@ public:
         if (selected) p->fillRect(option.rect, pal.color(QPalette::Highlight));
         p->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         p->setFont(option.font);
-        p->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data().toString());
+        DrawText(*p, option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                 index.data().toString(), list_.EffectiveFont().SynthesisedBold());
     }
 
 private:
+    const TControl& list_;
     const int& height_;
 };
 } // namespace
@@ -43,7 +45,7 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        setItemDelegate(new RowDelegate(owner->itemHeight_));
+        setItemDelegate(new RowDelegate(*owner, owner->itemHeight_));
     }
 
 protected:

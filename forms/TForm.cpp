@@ -5,6 +5,8 @@
 #include "forms/TApplication.h"
 #include "forms/TMenuItem.h"
 #include "forms/TPopupMenu.h"
+#include "forms/TaskbarWindow.h"
+#include "forms/X11Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,6 +73,15 @@ QPoint centredOn(const QRect& monitor, const QSize& outer) {
                                       std::max(0, (monitor.height() - outer.height()) / 2));
 }
 
+// The nearest place to a window's own at which it lies wholly inside an area;
+// where it is the larger, its top or left edge lies on the area's.
+QPoint insideOf(const QRect& area, const QRect& outer) {
+    QPoint at = outer.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
+    return at;
+}
+
 // A window shown again on another monitor than the active window's moves onto
 // that monitor at the same offset from its top-left corner, then back left and
 // up as far as needed to lie wholly on it. On the same monitor it stays put.
@@ -80,10 +91,7 @@ QPoint onMonitor(const QRect& frame, const QScreen* target) {
     const QRect s = target->geometry();
     const QPoint origin = current ? current->geometry().topLeft()
                                   : QGuiApplication::primaryScreen()->geometry().topLeft();
-    QPoint at = s.topLeft() + (frame.topLeft() - origin);
-    at.setX(std::max(s.left(), std::min(at.x(), s.left() + s.width() - frame.width())));
-    at.setY(std::max(s.top(), std::min(at.y(), s.top() + s.height() - frame.height())));
-    return at;
+    return insideOf(s, QRect(s.topLeft() + (frame.topLeft() - origin), frame.size()));
 }
 } // namespace
 
@@ -107,6 +115,18 @@ public:
         else
             pendingCentre_ = PendingCentre{monitor, frame};
     }
+    // Moves the window just enough to lie wholly inside the work area of its
+    // monitor. When its frame had to be guessed, it is checked again once the
+    // window system tells the real one.
+    void keepInside() {
+        bool known = false;
+        const QMargins frame = frameMargins(this, &known);
+        moveInside(frame);
+        if (known)
+            pendingInside_.reset();
+        else
+            pendingInside_ = frame;
+    }
     QSize outerSize() { return size().grownBy(frameMargins(this)); }
     void moveTo(QPoint at) {
         form_->SetBounds(at.x(), at.y(), form_->GetWidth(), form_->TControl::GetHeight());
@@ -114,6 +134,14 @@ public:
 
 protected:
     void moveEvent(QMoveEvent* e) override {
+        if (pendingInside_) {
+            const QMargins frame = windowHandle()->frameMargins();
+            if (!frame.isNull()) {
+                const QMargins assumed = *pendingInside_;
+                pendingInside_.reset();
+                if (frame != assumed) moveInside(frame);
+            }
+        }
         if (pendingCentre_) {
             const QMargins frame = windowHandle()->frameMargins();
             if (!frame.isNull()) {
@@ -125,8 +153,19 @@ protected:
         }
         QWidget::moveEvent(e);
     }
+    void showEvent(QShowEvent* e) override {
+        // The toolkit fills an empty title with the program's name.
+        if (windowTitle().isEmpty()) X11Window::ClearTitle(windowHandle());
+        const auto flags = windowFlags();
+        if (form_->BorderStyle() != TFormBorderStyle::bsNone)
+            X11Window::AskForFrame(windowHandle(), form_->resizable(),
+                                   flags.testFlag(Qt::WindowMinimizeButtonHint),
+                                   flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QWidget::showEvent(e);
+    }
     void hideEvent(QHideEvent* e) override {
         pendingCentre_.reset();
+        pendingInside_.reset();
         QWidget::hideEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
@@ -172,8 +211,18 @@ private:
         QRect monitor;
         QMargins assumedFrame;
     };
+    void moveInside(const QMargins& frame) {
+        const QRect outer(pos(), size().grownBy(frame));
+        const QScreen* screen = screenOf(outer);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QPoint at = insideOf(screen->availableGeometry(), outer);
+        if (at != outer.topLeft()) moveTo(at);
+    }
+
     TForm* form_;
     std::optional<PendingCentre> pendingCentre_;
+    std::optional<QMargins> pendingInside_;
 };
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new FormWindow(this), true) {
@@ -201,6 +250,12 @@ QString TForm::GetCaption() const {
 
 void TForm::SetCaption(const QString& c) {
     window_->setWindowTitle(c);
+    if (c.isEmpty()) X11Window::ClearTitle(window_->windowHandle());
+}
+
+bool TForm::resizable() const {
+    return borderStyle_ == TFormBorderStyle::bsSizeable ||
+           borderStyle_ == TFormBorderStyle::bsSizeToolWin;
 }
 
 int TForm::frameHeight() const {
@@ -226,8 +281,7 @@ void TForm::SetClientHeight(const int& h) {
 }
 
 void TForm::applyClientSize() {
-    if (borderStyle_ == TFormBorderStyle::bsSizeable ||
-        borderStyle_ == TFormBorderStyle::bsSizeToolWin) {
+    if (resizable()) {
         window_->setMinimumSize(0, 0);
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window_->resize(clientWidth_, clientHeight_);
@@ -372,7 +426,10 @@ void TForm::ScaleBy(int num, int den) {
 void TForm::placeAtFirstShow() {
     if (placed_) return;
     placed_ = true;
-    if (position_ == TPosition::poScreenCenter) window_->centreOn(activeScreen()->geometry());
+    if (position_ == TPosition::poScreenCenter)
+        window_->centreOn(activeScreen()->geometry());
+    else
+        window_->keepInside(); // the stored place, moved only as far as needed
 }
 
 void TForm::SetVisible(const bool& v) {
@@ -389,7 +446,11 @@ void TForm::SetVisible(const bool& v) {
 }
 
 void TForm::Show() {
+    // No form is ever out of reach: a minimised program or form comes back.
+    if (TaskbarWindow* taskbar = TaskbarWindow::Instance()) taskbar->RestoreProgram();
     SetVisible(true);
+    if (window_->isMinimized())
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->raise();
     window_->activateWindow();
 }

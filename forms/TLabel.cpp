@@ -1,5 +1,7 @@
 #include "forms/TLabel.h"
 
+#include "forms/SyntheticBold.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,7 +21,8 @@ protected:
         if (!owner_->transparent_) p.fillRect(rect(), palette().color(QPalette::Window));
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, owner_->caption_);
+        DrawText(p, rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, owner_->caption_,
+                 owner_->EffectiveFont().SynthesisedBold());
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "forms/OpenDialogFilter.h"
 #include "forms/OpenDialogWindow.h"
+#include "forms/TaskbarWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ bool TOpenDialog::Execute() {
     // the guard notices if that window goes while the dialog is up.
     QPointer<OpenDialogWindow> window =
         new OpenDialogWindow(settings, QApplication::activeWindow());
+    OwnByApplication(window); // off the taskbar, back with the program when it is restored
     const int result = window->exec();
     if (!window) return false;
     const std::unique_ptr<OpenDialogWindow> owned(window.data());

@@ -1,5 +1,7 @@
 #include "forms/TPanel.h"
 
+#include "forms/SyntheticBold.h"
+
 #include <QPainter>
 
 namespace {
@@ -53,7 +55,8 @@ protected:
         p.fillRect(r, face);
         if (!owner_->caption_.isEmpty()) {
             p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, owner_->caption_);
+            DrawText(p, r, Qt::AlignCenter | Qt::TextSingleLine, owner_->caption_,
+                     owner_->EffectiveFont().SynthesisedBold());
         }
     }
 

@@ -1,6 +1,7 @@
 #include "forms/TSpeedButton.h"
 
 #include "forms/Glyph.h"
+#include "forms/SyntheticBold.h"
 #include "forms/TApplication.h"
 
 #include <QMouseEvent>
@@ -40,7 +41,8 @@ protected:
         if (textW) {
             p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                      QPalette::ButtonText));
-            p.drawText(QRect(x, 0, textW, height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
+            DrawText(p, QRect(x, 0, textW, height()), Qt::AlignVCenter | Qt::AlignLeft, caption,
+                     owner_->EffectiveFont().SynthesisedBold());
         }
     }
     void mousePressEvent(QMouseEvent* e) override {

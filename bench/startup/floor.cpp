@@ -1,5 +1,5 @@
 // The floor for the start-up benchmark: the least a Qt 6 Widgets program does
-// to show one 232 x 50 window.
+// to show one yellow 232 x 50 window.
 
 #include <QApplication>
 #include <QWidget>
@@ -7,6 +7,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
+    QPalette yellow = window.palette();
+    yellow.setColor(QPalette::Window, Qt::yellow);
+    window.setPalette(yellow);
     window.setWindowTitle(QStringLiteral("floor"));
     window.resize(232, 50);
     window.show();

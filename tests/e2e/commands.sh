@@ -17,9 +17,7 @@ count_colour() { # count_colour <png> <w>x<h>+<x>+<y> <fx-expression>
 # A right click opens the command menu with its corner at the pointer.
 shot=$E2E_TMP/shot.png
 xdotool mousemove $((PX + 100)) $((PY + 10)) click 3
-sleep 0.6
-screenshot "$shot"
-check "menu below and right of the pointer" test "$(pixel "$shot" $((PX + 110)) $((PY + 20)))" != FFFF00
+check "menu below and right of the pointer" eventually 5 screen_pixel_is_not $((PX + 110)) $((PY + 20)) FFFF00
 xdotool key Escape
 sleep 0.3
 
@@ -40,17 +38,18 @@ check "purple name Лунограй drawn ($purple pixels)" test "$purple" -gt 2
 
 # The close button hides it and puts "Вихід" in maroon in place of "Автор".
 xdotool mousemove $((CX + 6 + 120 + 48)) $((CY + 4 + 104 + 11)) click 1
-sleep 0.6
-check "info window hidden" test -z "$(xdotool search --onlyvisible --name '^Інфо$' || true)"
-screenshot "$shot"
-maroon=$(count_colour "$shot" "85x22+$((PX + 145))+$((PY + 26))" 'r>0.35&&r<0.65&&g<0.15&&b<0.15')
-check "Exit button in maroon ($maroon pixels)" test "$maroon" -gt 20
+info_hidden() { test -z "$(xdotool search --onlyvisible --name '^Інфо$' || true)"; }
+check "info window hidden" eventually 5 info_hidden
+maroon_exit_drawn() {
+  screenshot "$shot"
+  maroon=$(count_colour "$shot" "85x22+$((PX + 145))+$((PY + 26))" 'r>0.35&&r<0.65&&g<0.15&&b<0.15')
+  test "$maroon" -gt 20
+}
+check "Exit button in maroon" eventually 5 maroon_exit_drawn
 
 # Ctrl+Z stops and hides the animation: the window's yellow shows there.
 xdotool windowactivate --sync "$WID" key ctrl+z
-sleep 0.4
-screenshot "$shot"
-check "yellow where the animation was" test "$(pixel "$shot" $((PX + 12)) $((PY + 13)))" = FFFF00
+check "yellow where the animation was" eventually 5 screen_pixel_is $((PX + 12)) $((PY + 13)) FFFF00
 
 # Ctrl+X ends the program with exit code 0.
 xdotool windowactivate --sync "$WID" key ctrl+x

@@ -4,7 +4,8 @@
 # Play makes Pause and Stop usable, and at the end of the media Play is
 # coloured and Pause and Stop greyed again. A missing name typed into the
 # dialog gives the error box and the program goes on; a later click restarts
-# the file; closing the window while it plays ends the program quietly.
+# the file; closing the window while it plays ends the program quietly, and so
+# does SIGTERM while it plays.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -13,60 +14,14 @@ music=$E2E_TMP/music
 mkdir -p "$music"
 name=tone.wav
 seconds=2
-# GStreamer's plugin registry for this run, built while making the WAV, so
-# that the program's first open does not wait for a plugin scan.
-export GST_REGISTRY=$E2E_TMP/gst-registry.bin
-# 10 ms buffers of a 440 Hz tone.
-gst-launch-1.0 -q audiotestsrc num-buffers=$((seconds * 100)) samplesperbuffer=441 ! audioconvert \
-  ! wavenc ! filesink location="$music/$name" || fail "could not make the WAV"
+make_tone "$music/$name" "$seconds"
 
 start_program "$music"
 client_geometry "$WID"
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-
-# The faces of Play, Pause and Stop (the bar lies at (145, 3), faces 29 px
-# wide sharing their edges), sampled on each picture's left part.
-shot=$E2E_TMP/shot.png
-read_faces() { # sets PLAY PAUSE STOP from a fresh screenshot
-  screenshot "$shot"
-  PLAY=$(pixel "$shot" $((CX + 145 + 12)) $((CY + 13)))
-  PAUSE=$(pixel "$shot" $((CX + 173 + 12)) $((CY + 13)))
-  STOP=$(pixel "$shot" $((CX + 201 + 12)) $((CY + 13)))
-}
 read_faces
 GREY=("$PLAY" "$PAUSE" "$STOP")
 check "the three faces drawn before any file is open" test -n "$PLAY" -a -n "$PAUSE" -a -n "$STOP"
 
-# The bar shows a pattern of Play, Pause, Stop ("+" coloured, "-" greyed as
-# before any file was open) within a time.
-pattern_now() {
-  local face out="" i
-  read_faces
-  face=("$PLAY" "$PAUSE" "$STOP")
-  for i in 0 1 2; do if [ "${face[i]}" = "${GREY[i]}" ]; then out+=-; else out+=+; fi; done
-  echo "$out"
-}
-faces_are() { # faces_are <pattern> <ms>
-  local since
-  since=$(date +%s%N)
-  until [ "$(pattern_now)" = "$1" ]; do
-    [ "$(ms_since "$since")" -gt "$2" ] && return 1
-    sleep 0.05
-  done
-}
-press_play() { xdotool mousemove $((CX + 145 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
-click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
-
-# Pick the file: the open button, its full path into the dialog's name box.
-open_dialog() {
-  xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^Відкрити$' | head -n1) ||
-    fail "the file-open dialog did not appear"
-  xdotool windowactivate --sync "$DWID"
-  sleep 0.2
-  xdotool type --delay 10 "$1"
-  xdotool key Return
-}
 open_dialog "$music/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
 
@@ -94,13 +49,20 @@ check "the end came after the tone played (${elapsed} ms)" test "$elapsed" -ge $
 # A name that does not exist: the error box, closed with Return; the
 # program goes on with its title unchanged.
 open_dialog "$music/missing.wav"
-BOX=$(timeout 5 xdotool search --sync --onlyvisible --name '^Лунограй 2007$' | head -n1) ||
-  fail "no error box for a missing name"
+box_up() {
+  local _
+  for _ in $(seq 50); do
+    BOX=$(error_box) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+box_up || fail "no error box for a missing name"
 xdotool windowactivate --sync "$BOX" key Return
 box_gone() {
   local _
   for _ in $(seq 30); do
-    xdotool search --onlyvisible --name '^Лунограй 2007$' >/dev/null 2>&1 || return 0
+    error_box >/dev/null || return 0
     sleep 0.1
   done
   return 1
@@ -118,25 +80,46 @@ click_entry
 check "a later click plays again" faces_are +-- 10000
 echo "# a later click: Play coloured $(ms_since "$clicked") ms after it"
 
-# Closing the window while it plays ends the program quietly.
-hosts=$(pgrep -P "$APP_PID" -f lunohrai-media-host || true)
-check "a media host plays again" test -n "$hosts"
-xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
-wait_program_end
-check "closing during play ends with exit code 0" test "$EXIT_CODE" = 0
-host_runs() {
-  local pid
-  for pid in $hosts; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
+# The program ends while it plays, by $1: exit code 0, no media host left
+# behind, no message.
+ends_quietly_during_play() {
+  local hosts
+  hosts=$(pgrep -P "$APP_PID" -f lunohrai-media-host || true)
+  check "a media host plays before $1" test -n "$hosts"
+  host_runs() {
+    local pid
+    for pid in $hosts; do kill -0 "$pid" 2>/dev/null && return 0; done
+    return 1
+  }
+  hosts_gone() {
+    local _
+    for _ in $(seq 30); do
+      host_runs || return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  case $1 in
+  alt+F4) xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4 ;;
+  SIGTERM) kill -TERM "$APP_PID" ;;
+  esac
+  wait_program_end
+  check "$1 during play ends with exit code 0" test "$EXIT_CODE" = 0
+  check "no media host outlives the program after $1" hosts_gone
+  check "no message at the end by $1" test -z "$(grep -v QStandardPaths "$E2E_TMP/program.log" || true)"
 }
-hosts_gone() {
-  local _
-  for _ in $(seq 30); do
-    host_runs || return 0
-    sleep 0.1
-  done
-  return 1
-}
-check "no media host outlives the program" hosts_gone
-check "no message at the end" test -z "$(grep -v QStandardPaths "$E2E_TMP/program.log" || true)"
+ends_quietly_during_play alt+F4
+
+# Again, playing after Play was pressed, ended by SIGTERM.
+start_program "$music"
+client_geometry "$WID"
+open_dialog "$music/$name"
+check "title names the chosen file again" wait_title "Пісня: $name"
+xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
+sleep 0.5
+click_entry
+check "playing again" faces_are +-- 10000
+press_play
+check "Play pressed: Play greyed, Pause and Stop coloured" faces_are -++ 3000
+ends_quietly_during_play SIGTERM
 echo "all passed"

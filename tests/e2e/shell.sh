@@ -30,15 +30,11 @@ check "yellow between the open and the Author button" test "$(pixel "$shot" $((C
 
 # Expand: outer height 120 and the file list in view; collapse: 74.
 xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
-client_geometry "$WID"
-check "expanded outer height 120" test $((CH + FT + FB)) = 120
-screenshot "$shot"
-check "the file list in view, silver" test "$(pixel "$shot" $((CX + 100)) $((CY + 70)))" = C0C0C0
+check "expanded outer height 120" eventually 5 outer_height_is "$WID" 120
+check "the file list in view, silver" eventually 5 screen_pixel_is $((CX + 100)) $((CY + 70)) C0C0C0
 xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
+check "collapsed outer height 74" eventually 5 outer_height_is "$WID" 74
 client_geometry "$WID"
-check "collapsed outer height 74" test $((CH + FT + FB)) = 74
 check "top-left kept" test "$((CX - FL)),$((CY - FT))" = "458,244"
 
 # The close box ends the program with exit code 0.

@@ -1,12 +1,14 @@
 // The component library's core: the stored-layout reader, the error box and
-// the catch of errors that escape handlers, the start-up failure path, and the
-// layout scaling.
+// the catch of errors that escape handlers, the start-up failure path, the
+// layout scaling, and bold text on faces with and without a bold style.
 
 #include "TestSupport.h"
 #include "forms/TApplication.h"
+#include "forms/TLabel.h"
 #include "forms/TSpeedButton.h"
 #include "forms/TTimer.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QtTest>
 
@@ -16,10 +18,12 @@ class TTestForm : public TForm {
 public:
     TSpeedButton* Button1 = nullptr;
     TTimer* Timer1 = nullptr;
+    TLabel* Label1 = nullptr;
     int clicks = 0, ticks = 0;
     explicit TTestForm(TComponent* owner) : TForm(owner) {
         Member("Button1", Button1);
         Member("Timer1", Timer1);
+        Member("Label1", Label1);
         Handler("Button1Click", &TTestForm::Button1Click);
         Handler("Timer1Timer", &TTestForm::Timer1Timer);
     }
@@ -82,6 +86,8 @@ private slots:
     void startupFailureExitsWithOne();
     void scalingFollowsTextHeight_data();
     void scalingFollowsTextHeight();
+    void boldFromTheFaceOrDrawn_data();
+    void boldFromTheFaceOrDrawn();
 };
 
 void FormsTest::layoutErrorsNameFileLineAndName_data() {
@@ -211,6 +217,79 @@ void FormsTest::scalingFollowsTextHeight() {
     form->Show();
     form->Height = 120;
     QCOMPARE(form->Height(), 120);
+}
+
+void FormsTest::boldFromTheFaceOrDrawn_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("faceHasBold");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << -11 << true;
+    QTest::newRow("Arial Black") << "Arial Black" << -16 << true;
+    QTest::newRow("Monotype Corsiva") << "Monotype Corsiva" << -19 << false;
+}
+
+// A face with a bold style draws bold exactly as the toolkit draws that style,
+// once; a face without one draws its own glyphs a pixel wider, each advanced a
+// pixel further, whichever of the face's files the toolkit happens to load.
+void FormsTest::boldFromTheFaceOrDrawn() {
+    QFETCH(QString, face);
+    QFETCH(int, height);
+    QFETCH(bool, faceHasBold);
+    const QString caption = QStringLiteral("Лунограй 2007");
+    std::unique_ptr<TTestForm> form(makeForm(QStringLiteral(R"(object Form9: TTestForm
+  ClientWidth = 300
+  ClientHeight = 40
+  Color = clSilver
+  object Label1: TLabel
+    Left = 4
+    Top = 4
+    Caption = '%1'
+    Font.Color = clBlack
+    Font.Height = %2
+    Font.Name = '%3'
+    Font.Style = [fsBold]
+    ParentFont = False
+  end
+end
+)")
+                                                 .arg(caption)
+                                                 .arg(height)
+                                                 .arg(face)));
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    const QImage shot =
+        form->Label1->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The text as the toolkit draws the face by itself, in the label's box.
+    const auto drawn = [&](bool bold) {
+        QFont font(SubstituteFace(face));
+        font.setPixelSize(-height);
+        font.setBold(bold);
+        QImage image(shot.size(), QImage::Format_RGB32);
+        image.fill(QColor(0xC0, 0xC0, 0xC0));
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
+        return std::pair{image, QFontMetrics(font).horizontalAdvance(caption)};
+    };
+    const auto ink = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    if (faceHasBold) {
+        const auto [bold, width] = drawn(true);
+        QCOMPARE(form->Label1->Width(), width);
+        QCOMPARE(shot, bold);
+    } else {
+        const auto [regular, width] = drawn(false);
+        QCOMPARE(form->Label1->Width(), width + int(caption.size()));
+        QVERIFY2(ink(shot) * 4 > ink(regular) * 5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(ink(shot)).arg(ink(regular))));
+    }
 }
 
 int main(int argc, char** argv) {

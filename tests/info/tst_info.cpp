@@ -78,6 +78,7 @@ private slots:
     void autoSizeMeasuredWhenShown();
     void pictureDecodedOnceAtFirstPaint();
     void drawing();
+    void boldTextsDrawnEmboldened();
     void decodedFormats_data();
     void decodedFormats();
     void corruptStreamIsAClearError_data();
@@ -89,6 +90,7 @@ private slots:
     void shownAgainWhereItWasLeft();
     void shownAgainMovesOntoTheActiveWindowsMonitor();
     void shownWhileShownIsActivatedNotMoved();
+    void minimisedIsBroughtBackByAuthor();
     void keysAndRightClickDoNothing();
     void closeBoxLeavesTheAuthorButton();
     void closeButtonTurnsAuthorIntoExit();
@@ -286,6 +288,54 @@ void InfoWindowTest::drawing() {
             }
         QVERIFY2(purplish > 20, qPrintable(label->Name));
         QVERIFY2(silvery > r.width() * r.height() / 3, qPrintable(label->Name));
+    }
+}
+
+// The stand-in chancery face has no bold style: "Лунограй", "2007" and
+// "Закрити" are drawn emboldened, so with bold they cover clearly more pixels
+// than the same texts drawn regular, and the bold texts still fit their boxes.
+void InfoWindowTest::boldTextsDrawnEmboldened() {
+    auto box = freshInfoWindow();
+    box->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(box->Widget()));
+    for (TControl* c : {static_cast<TControl*>(box->Version), static_cast<TControl*>(box->Label2),
+                        static_cast<TControl*>(box->SpeedButton1)}) {
+        // The dark pixels of the text (inside the button's bevel) and the
+        // columns they reach.
+        struct Ink {
+            int pixels = 0, left = INT_MAX, right = -1;
+        };
+        const auto ink = [c, &box] {
+            QCoreApplication::processEvents();
+            const QImage shot = c->Widget()->grab().toImage();
+            const int inset = c == box->SpeedButton1 ? 3 : 0;
+            const QRect r = shot.rect().adjusted(inset, inset, -inset, -inset);
+            Ink found;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128) {
+                        ++found.pixels;
+                        found.left = std::min(found.left, x);
+                        found.right = std::max(found.right, x);
+                    }
+            return found;
+        };
+        QVERIFY(c->EffectiveFont().Bold);
+        const Ink bold = ink();
+        const int boldWidth = c->Widget()->width();
+        c->Font->Data.Bold = false;
+        c->Font->Changed();
+        const Ink regular = ink();
+        // About half as much ink again (a pixel more on every stroke), widened
+        // to the right.
+        QVERIFY2(
+            bold.pixels * 4 > regular.pixels * 5,
+            qPrintable(
+                QStringLiteral("%1: %2 vs %3").arg(c->Name).arg(bold.pixels).arg(regular.pixels)));
+        QVERIFY2(bold.right > regular.right, qPrintable(c->Name));
+        if (c == box->Version) QVERIFY(boldWidth > c->Widget()->width()); // its box grew with it
+        // Bold "2007" and "Закрити" are not cut off by their fixed boxes.
+        if (c != box->Version) QVERIFY2(bold.right < boldWidth - 1, qPrintable(c->Name));
     }
 }
 
@@ -509,6 +559,22 @@ void InfoWindowTest::shownWhileShownIsActivatedNotMoved() {
     QVERIFY(AboutBox1->Widget()->isVisible());
     Form1->SpeedButton1->Click();
     QVERIFY(QTest::qWaitForWindowActive(AboutBox1->Widget()));
+    QCOMPARE(outer(AboutBox1).topLeft(), at);
+    AboutBox1->Close();
+}
+
+// Whatever a window manager lets a user minimise, "Автор" brings back.
+void InfoWindowTest::minimisedIsBroughtBackByAuthor() {
+    AboutBox1->Show();
+    QWidget* w = AboutBox1->Widget();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QPoint at = outer(AboutBox1).topLeft();
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    activate(Form1);
+    QVERIFY(w->isMinimized());
+    Form1->SpeedButton1->Click();
+    QVERIFY(!w->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(outer(AboutBox1).topLeft(), at);
     AboutBox1->Close();
 }

@@ -56,12 +56,47 @@ QByteArray midiFile(int ms) {
     return file;
 }
 
+QByteArray mpegLayerOneFile(int ms) {
+    // At 48 kHz a frame of 384 samples at 128 kbit/s is 12 * 128000 / 48000 =
+    // 32 slots of 4 bytes, never padded. Every frame is the same: subband 1
+    // alone gets 4-bit samples, all of one value, which the decoder's
+    // synthesis filter bank turns into a steady tone; the rest of the frame
+    // is zero bits of ancillary data.
+    constexpr int rate = 48000, samplesPerFrame = 384, frameBytes = 128;
+    QByteArray frame(frameBytes, '\0');
+    int bit = 0;
+    const auto put = [&](quint32 value, int bits) {
+        for (int i = bits - 1; i >= 0; --i, ++bit)
+            if ((value >> i) & 1) frame[bit / 8] = char(frame[bit / 8] | (0x80 >> (bit % 8)));
+    };
+    put(0xFFF, 12); // frame sync
+    put(1, 1);      // MPEG-1
+    put(3, 2);      // Layer I
+    put(1, 1);      // no CRC
+    put(4, 4);      // 128 kbit/s
+    put(1, 2);      // 48 kHz
+    put(0, 2);      // no padding, private bit clear
+    put(3, 2);      // single channel
+    put(0, 2);      // mode extension (unused)
+    put(0b0100, 4); // not copyrighted, original, no emphasis
+    constexpr int toneBand = 1;
+    for (int band = 0; band < 32; ++band)
+        put(band == toneBand ? 3 : 0, 4); // allocation 3: samples of 4 bits
+    put(10, 6);                           // scale factor index: 2^(1 - 10/3), about 0.2
+    for (int sample = 0; sample < 12; ++sample)
+        put(0b1100, 4); // dequantised to 2/3 of the scale factor
+    const int frames = (ms * (rate / samplesPerFrame) + 999) / 1000;
+    return frame.repeated(std::max(1, frames));
+}
+
 bool makeMedia(const QString& path, int ms) {
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("mid") || ext == QLatin1String("midi")) {
+    const auto write = [&path](const QByteArray& data) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(midiFile(ms)) > 0;
-    }
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    };
+    if (ext == QLatin1String("mid") || ext == QLatin1String("midi")) return write(midiFile(ms));
+    if (ext == QLatin1String("mp1")) return write(mpegLayerOneFile(ms));
     // 10 ms buffers of a 440 Hz tone at 44.1 kHz.
     const QString tone =
         QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441 ! audioconvert ! ")
@@ -73,8 +108,7 @@ bool makeMedia(const QString& path, int ms) {
     if (ext == QLatin1String("wma"))
         return makeWithGstreamer(
             tone + "audio/x-raw,channels=2 ! avenc_wmav2 bitrate=128000 ! asfmux", path);
-    if (ext == QLatin1String("mp2") || ext == QLatin1String("mp1"))
-        return makeWithGstreamer(tone + "twolamemp2enc", path);
+    if (ext == QLatin1String("mp2")) return makeWithGstreamer(tone + "twolamemp2enc", path);
     if (ext == QLatin1String("ra")) return makeWithGstreamer(tone + "avenc_ac3 ! avmux_rm", path);
     if (ext == QLatin1String("avi"))
         return makeWithGstreamer(

@@ -19,11 +19,14 @@ namespace media_test {
 bool makeWithGstreamer(const QString& pipeline, const QString& path);
 
 // A tone of `ms` milliseconds in the format the extension names: wav, mp3,
-// wma, mp2, mp1 (layer-2 data, as MPEG audio parsers take either), ra
-// (RealMedia holding AC-3), avi (with a moving picture and sound), mid/midi
-// (written byte by byte).
+// wma, mp2, mp1 (MPEG-1 Layer I, written frame by frame), ra (RealMedia
+// holding AC-3), avi (with a moving picture and sound), mid/midi (written
+// byte by byte).
 bool makeMedia(const QString& path, int ms);
 QByteArray midiFile(int ms);
+// At least `ms` milliseconds of MPEG-1 Layer I, which no encoder here writes:
+// a steady tone of about 1 kHz, 48 kHz mono at 128 kbit/s.
+QByteArray mpegLayerOneFile(int ms);
 
 // The file name as the media layer takes it.
 std::string fileName(const QString& path);

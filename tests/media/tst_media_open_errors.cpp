@@ -1,15 +1,20 @@
 // Files the media layer cannot open: each gives its own error code with a
-// clear text, and no device stays open. Names that need escaping in a URI
-// still play, and GStreamer recognises media by content whatever the name.
+// clear text, and no device stays open; a FIFO or a device node under a media
+// name is refused at once instead of read forever. A file the user may not
+// read is met as an unprivileged user, even when the tests run as root. Names
+// that need escaping in a URI still play, and GStreamer recognises media by
+// content whatever the name.
 
 #include "MediaFixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace media_test;
@@ -59,6 +64,10 @@ private slots:
         QVERIFY(makeMedia(path("tone.wav"), 300));
         QVERIFY(QFile::copy(path("tone.wav"), path("tone.xyz")));
         QVERIFY(QFile::copy(path("tone.wav"), path("tone")));
+        // Nothing ever writes into the FIFO: a reader that opened it would
+        // wait forever.
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.mp3")).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", path("zero.wav")));
     }
 
     void failures_data() {
@@ -89,6 +98,10 @@ private slots:
             "No media device handles files of this type.");
         row("no decoder", "unknown-codec.avi", MCIERR_NO_DECODER,
             "No installed decoder plays this file's format.");
+        row("a FIFO named .mp3", "pipe.mp3", MCIERR_INVALID_FILE,
+            "The file is not a media file, or it is damaged.");
+        row("/dev/zero behind a .wav link", "zero.wav", MCIERR_INVALID_FILE,
+            "The file is not a media file, or it is damaged.");
     }
 
     void failures() {
@@ -101,13 +114,42 @@ private slots:
         QCOMPARE(errorText(static_cast<MCIERROR>(expected)), text);
     }
 
+    // A file its owner may not read: "cannot be read", while the same file
+    // made readable again opens. Root reads every file, so as root the check
+    // runs in a copy of this test program as the unprivileged user nobody,
+    // in a folder of its own.
     void unreadableFile() {
-        if (geteuid() == 0) QSKIP("root reads every file");
-        QVERIFY(makeMedia(path("locked.wav"), 300));
-        QVERIFY(QFile::setPermissions(path("locked.wav"), QFileDevice::WriteOwner));
-        MCIDEVICEID device = 0;
-        QCOMPARE(openFile(path("locked.wav"), device), MCIERR_FILE_READ);
-        QCOMPARE(errorText(MCIERR_FILE_READ), QString("The media file cannot be read."));
+        QTemporaryDir jail;
+        QVERIFY(jail.isValid());
+        const QString program = jail.filePath("tst_media_open_errors");
+        const QString host = jail.filePath("lunohrai-media-host");
+        const QString wav = jail.filePath("locked.wav");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lunohrai-media-host", host));
+        QVERIFY(QFile::copy(path("tone.wav"), wav));
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // GStreamer's registry and the home of the user the check runs as.
+        environment.insert("GST_REGISTRY", jail.filePath("gst-registry.bin"));
+        environment.insert("HOME", jail.path());
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.remove("XDG_CACHE_HOME");
+        child.setProcessEnvironment(environment);
+        if (geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            for (const QString& file : {jail.path(), program, host, wav})
+                QCOMPARE(::chown(QFile::encodeName(file).constData(), nobody, nobody), 0);
+            child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
+                                    "--unreadable-file", wav});
+        } else {
+            child.start(program, {"--unreadable-file", wav});
+        }
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray report = child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        QCOMPARE(report, QByteArray("unreadable: The media file cannot be read.\n"
+                                    "readable: The request was carried out.\n"));
     }
 
     void unknownDeviceTypeByName() {
@@ -196,5 +238,29 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MediaOpenErrors)
+// The unreadable-file check as the user this process runs as: the owner takes
+// away its own right to read the file, opens it, gives the right back and
+// opens it again, and prints the two outcomes.
+int unreadableFileCheck(const QString& wav) {
+    const QByteArray name = QFile::encodeName(wav);
+    if (::chmod(name.constData(), S_IWUSR) != 0 || ::access(name.constData(), R_OK) == 0) {
+        std::fprintf(stderr, "%s stays readable\n", name.constData());
+        return 1;
+    }
+    MCIDEVICEID device = 0;
+    std::printf("unreadable: %s\n", qPrintable(errorText(openFile(wav, device))));
+    if (device != 0 || ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0) return 1;
+    const MCIERROR error = openFile(wav, device);
+    std::printf("readable: %s\n", qPrintable(errorText(error)));
+    if (error == MCIERR_NONE) mciSendCommandA(device, MCI_CLOSE, MCI_WAIT);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--unreadable-file")
+        return unreadableFileCheck(QFile::decodeName(argv[2]));
+    MediaOpenErrors test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_media_open_errors.moc"

@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -47,6 +48,28 @@ private slots:
                                  "tone.wma", "tone.mp2", "tone.mp1", "tone.ra"})
             QVERIFY2(makeMedia(path(QString::fromLatin1(name)), 300), name);
         QVERIFY(makeMedia(path("long.wav"), 3000));
+    }
+
+    // The MPEG audio files hold the layer their extension names, as GStreamer
+    // reads them: the Layer I file is written by hand, no encoder makes one.
+    void mpegFilesHoldTheirLayer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("layer");
+        QTest::newRow("mp1") << "tone.mp1" << 1;
+        QTest::newRow("mp2") << "tone.mp2" << 2;
+        QTest::newRow("mp3") << "tone.mp3" << 3;
+    }
+
+    void mpegFilesHoldTheirLayer() {
+        QFETCH(QString, name);
+        QFETCH(int, layer);
+        QProcess discoverer;
+        discoverer.start("gst-discoverer-1.0", {"-v", path(name)});
+        QVERIFY(discoverer.waitForFinished(30000));
+        const QString report = QString::fromUtf8(discoverer.readAllStandardOutput());
+        QVERIFY2(report.contains(QStringLiteral("mpegversion=(int)1")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("layer=(int)%1").arg(layer)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Duration: 0:00:00.3")), qPrintable(report));
     }
 
     void playsToTheEnd_data() {

@@ -59,6 +59,17 @@ void pressFace(TMPBtnType button) {
     QTest::mouseClick(bar()->Widget(), Qt::LeftButton, {}, bar()->FaceRect(index).center());
 }
 
+// A double click on a face, as the window system gives it: press, release,
+// press, release in quick succession, the second press marked as a double
+// click by the toolkit.
+void doubleClickFace(TMPBtnType button) {
+    const auto& shown = bar()->VisibleButtons();
+    const int index = int(std::find(shown.begin(), shown.end(), button) - shown.begin());
+    QWidget* w = bar()->Widget();
+    const QPoint at = w->mapTo(w->window(), bar()->FaceRect(index).center());
+    QTest::mouseDClick(w->window()->windowHandle(), Qt::LeftButton, {}, at);
+}
+
 // Moves the keyboard's focus mark onto a shown button.
 void focusFace(TMPBtnType button) {
     QWidget* w = bar()->Widget();
@@ -216,6 +227,41 @@ private slots:
         QCOMPARE(mode(), std::uint32_t(MCI_MODE_PLAY));
         QVERIFY2(position() < 300, qPrintable(QString::number(position())));
         QCOMPARE(states(), QString("+--"));
+        bar()->Close();
+    }
+
+    // The second click of a double click is a press of its own: on Pause it
+    // resumes what the first click paused; on Play and Stop it finds the
+    // button greyed by the first and does nothing.
+    void doubleClickIsTwoPresses() {
+        struct Step {
+            const char* what;
+            TMPBtnType button;
+            const char* states;
+            MciMode mode;
+        };
+        const Step steps[] = {
+            {"Play during the play sequence's play", btPlay, "-++", MCI_MODE_PLAY},
+            {"Pause: paused, then resumed", btPause, "+++", MCI_MODE_PLAY},
+            {"Stop", btStop, "+--", MCI_MODE_STOP},
+            {"Play after Stop", btPlay, "-++", MCI_MODE_PLAY},
+        };
+        choose(path("long.wav"));
+        clickEntry();
+        QCOMPARE(states(), QString("+--"));
+        for (const Step& step : steps) {
+            spin(300);
+            const std::uint32_t mark = position();
+            doubleClickFace(step.button);
+            const QByteArray seen = QByteArray(step.what) + ": position " +
+                                    QByteArray::number(position()) + ", before " +
+                                    QByteArray::number(mark);
+            QVERIFY2(bar()->Error() == MCIERR_NONE, seen);
+            QVERIFY2(states() == QString(step.states), seen + ", states " + states().toLatin1());
+            QVERIFY2(mode() == step.mode, seen);
+            // Nothing starts again from the beginning.
+            QVERIFY2(position() + 150 >= mark && position() >= 250, seen);
+        }
         bar()->Close();
     }
 
