@@ -3,6 +3,7 @@
 #include "forms/Glyph.h"
 #include "forms/HintDisplay.h"
 #include "forms/MenuKeyRouter.h"
+#include "forms/TaskbarWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,9 +14,12 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -42,6 +46,35 @@ public:
     }
 };
 
+// Without a display the toolkit ends the process with an abort and advice to
+// reinstall. While the toolkit starts, its messages are held back: on a fatal
+// one the program says in one line what is wrong and exits with code 1;
+// otherwise they go out as usual.
+QtMessageHandler toolkitHandler = nullptr;
+QList<std::tuple<QtMsgType, QByteArray, QString>> heldMessages;
+
+void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "lunohrai: cannot open display %s\n",
+                 display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    std::_Exit(1);
+}
+
+std::unique_ptr<QApplication> startToolkit() {
+    toolkitHandler = qInstallMessageHandler(holdStartMessages);
+    auto app = std::make_unique<GuardedApplication>();
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, category, text] : std::exchange(heldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        if (toolkitHandler) toolkitHandler(type, context, text);
+    }
+    return app;
+}
+
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
@@ -52,7 +85,7 @@ void onTerminationSignal(int) {
 
 TApplication::TApplication() : TComponent(nullptr) {
     Application = this;
-    qt_ = std::make_unique<GuardedApplication>();
+    qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
     QApplication::setWindowIcon(
@@ -61,6 +94,14 @@ TApplication::TApplication() : TComponent(nullptr) {
     // run earlier, so the hint display still sees every key first.
     qt_->installEventFilter(new MenuKeyRouter(qt_.get()));
     hints_ = std::make_unique<HintDisplay>(*this);
+    taskbar_ = std::make_unique<TaskbarWindow>();
+    taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
+    taskbar_->CloseRequested = [this] {
+        if (MainForm())
+            MainForm()->Close();
+        else
+            Terminate();
+    };
     watchSignals();
     // At the end of the desktop session the program agrees at once.
     QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
@@ -72,6 +113,7 @@ TApplication::~TApplication() {
     while (!Components().empty())
         delete Components().back();
     hints_.reset();
+    taskbar_.reset();
     qt_.reset();
     Application = nullptr;
 }
@@ -91,17 +133,21 @@ void TApplication::watchSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr); // a closing terminal or the end of the session
 }
 
 void TApplication::SetTitle(const QString& t) {
     title_ = t;
+    taskbar_->setTitle(t);
 }
 
 void TApplication::addForm(TForm* form) {
     forms_.push_back(form);
+    OwnByApplication(form->Widget());
 }
 
 void TApplication::Run() {
+    taskbar_->setVisible(true);
     if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();
 }
@@ -115,6 +161,7 @@ void TApplication::Shutdown() {
     hints_->Cancel();
     for (TForm* f : forms_)
         f->Widget()->hide();
+    taskbar_->setVisible(false);
     while (!forms_.empty()) {
         TForm* last = forms_.back();
         forms_.pop_back();
@@ -144,6 +191,7 @@ void TApplication::ShowException(const QString& message) {
     QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal); // no window of the program takes input
+    OwnByApplication(&box);
     box.exec();
     if (active) {
         active->activateWindow();

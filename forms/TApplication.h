@@ -15,6 +15,7 @@
 
 class QApplication;
 class HintDisplay;
+class TaskbarWindow;
 
 class TApplication : public TComponent {
 public:
@@ -74,6 +75,8 @@ public:
     int HintHidePause = 2500;
     TColor HintColor = clInfoBk;
     HintDisplay& Hints() { return *hints_; }
+    // The program's taskbar and task-switcher entry; owns every other window.
+    TaskbarWindow& Taskbar() { return *taskbar_; }
 
 private:
     void addForm(TForm* form);
@@ -81,6 +84,7 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<HintDisplay> hints_;
+    std::unique_ptr<TaskbarWindow> taskbar_;
     std::vector<TForm*> forms_;
     QString title_;
     bool terminated_ = false;

@@ -5,6 +5,9 @@
 #include "forms/TApplication.h"
 #include "forms/TMenuItem.h"
 #include "forms/TPopupMenu.h"
+#include "forms/WindowFrame.h"
+#include "forms/TaskbarWindow.h"
+#include "forms/X11Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,51 +22,6 @@
 #include <optional>
 
 namespace {
-// The monitor a window lies on: the one holding its centre, else the one it
-// overlaps most; nullptr when it lies on none.
-const QScreen* screenOf(const QRect& frame) {
-    if (const QScreen* s = QGuiApplication::screenAt(frame.center())) return s;
-    const QScreen* best = nullptr;
-    qint64 bestArea = 0;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect common = s->geometry() & frame;
-        const qint64 area = qint64(common.width()) * common.height();
-        if (!common.isEmpty() && area > bestArea) best = s, bestArea = area;
-    }
-    return best;
-}
-
-// The monitor of the active window (the window whose command shows another
-// one), or the primary monitor when no window of the program is active.
-const QScreen* activeScreen() {
-    if (const QWidget* active = QApplication::activeWindow())
-        if (const QScreen* s = screenOf(active->frameGeometry())) return s;
-    return QGuiApplication::primaryScreen();
-}
-
-QMargins marginsAround(const QWidget* window) {
-    const QRect f = window->frameGeometry(), g = window->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
-// The frame and title bar the window system draws around a window. Before a
-// window is first shown they are not known yet (and creating the native window
-// early to ask would make some window systems place its client area, not its
-// frame, at the place given); then the frame of another shown window of the
-// program stands in for them. `known` tells whether they are the window's own.
-QMargins frameMargins(QWidget* window, bool* known = nullptr) {
-    const QWindow* native = window->windowHandle();
-    const QMargins own = native ? native->frameMargins() : QMargins();
-    if (known) *known = !own.isNull();
-    if (!own.isNull()) return own;
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != window) return marginsAround(active);
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && !marginsAround(other).isNull())
-            return marginsAround(other);
-    return {};
-}
-
 // The place that centres a window of this outer size on a monitor: each
 // quotient rounded toward zero, and 0 where the window is the larger.
 QPoint centredOn(const QRect& monitor, const QSize& outer) {
@@ -71,19 +29,25 @@ QPoint centredOn(const QRect& monitor, const QSize& outer) {
                                       std::max(0, (monitor.height() - outer.height()) / 2));
 }
 
+// The nearest place to a window's own at which it lies wholly inside an area;
+// where it is the larger, its top or left edge lies on the area's.
+QPoint insideOf(const QRect& area, const QRect& outer) {
+    QPoint at = outer.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
+    return at;
+}
+
 // A window shown again on another monitor than the active window's moves onto
 // that monitor at the same offset from its top-left corner, then back left and
 // up as far as needed to lie wholly on it. On the same monitor it stays put.
 QPoint onMonitor(const QRect& frame, const QScreen* target) {
-    const QScreen* current = screenOf(frame);
+    const QScreen* current = ScreenOf(frame);
     if (!target || current == target) return frame.topLeft();
     const QRect s = target->geometry();
     const QPoint origin = current ? current->geometry().topLeft()
                                   : QGuiApplication::primaryScreen()->geometry().topLeft();
-    QPoint at = s.topLeft() + (frame.topLeft() - origin);
-    at.setX(std::max(s.left(), std::min(at.x(), s.left() + s.width() - frame.width())));
-    at.setY(std::max(s.top(), std::min(at.y(), s.top() + s.height() - frame.height())));
-    return at;
+    return insideOf(s, QRect(s.topLeft() + (frame.topLeft() - origin), frame.size()));
 }
 } // namespace
 
@@ -100,20 +64,40 @@ public:
     // centred again once the window system tells the real one.
     void centreOn(const QRect& monitor) {
         bool known = false;
-        const QMargins frame = frameMargins(this, &known);
+        const QMargins frame = FrameMargins(this, &known);
         moveTo(centredOn(monitor, size().grownBy(frame)));
         if (known)
             pendingCentre_.reset();
         else
             pendingCentre_ = PendingCentre{monitor, frame};
     }
-    QSize outerSize() { return size().grownBy(frameMargins(this)); }
+    // Moves the window just enough to lie wholly inside the work area of its
+    // monitor. When its frame had to be guessed, it is checked again once the
+    // window system tells the real one.
+    void keepInside() {
+        bool known = false;
+        const QMargins frame = FrameMargins(this, &known);
+        moveInside(frame);
+        if (known)
+            pendingInside_.reset();
+        else
+            pendingInside_ = frame;
+    }
+    QSize outerSize() { return size().grownBy(FrameMargins(this)); }
     void moveTo(QPoint at) {
         form_->SetBounds(at.x(), at.y(), form_->GetWidth(), form_->TControl::GetHeight());
     }
 
 protected:
     void moveEvent(QMoveEvent* e) override {
+        if (pendingInside_) {
+            const QMargins frame = windowHandle()->frameMargins();
+            if (!frame.isNull()) {
+                const QMargins assumed = *pendingInside_;
+                pendingInside_.reset();
+                if (frame != assumed) moveInside(frame);
+            }
+        }
         if (pendingCentre_) {
             const QMargins frame = windowHandle()->frameMargins();
             if (!frame.isNull()) {
@@ -125,8 +109,19 @@ protected:
         }
         QWidget::moveEvent(e);
     }
+    void showEvent(QShowEvent* e) override {
+        // The toolkit fills an empty title with the program's name.
+        if (windowTitle().isEmpty()) X11Window::ClearTitle(windowHandle());
+        const auto flags = windowFlags();
+        if (form_->BorderStyle() != TFormBorderStyle::bsNone)
+            X11Window::AskForFrame(windowHandle(), form_->resizable(),
+                                   flags.testFlag(Qt::WindowMinimizeButtonHint),
+                                   flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QWidget::showEvent(e);
+    }
     void hideEvent(QHideEvent* e) override {
         pendingCentre_.reset();
+        pendingInside_.reset();
         QWidget::hideEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
@@ -172,8 +167,18 @@ private:
         QRect monitor;
         QMargins assumedFrame;
     };
+    void moveInside(const QMargins& frame) {
+        const QRect outer(pos(), size().grownBy(frame));
+        const QScreen* screen = ScreenOf(outer);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QPoint at = insideOf(screen->availableGeometry(), outer);
+        if (at != outer.topLeft()) moveTo(at);
+    }
+
     TForm* form_;
     std::optional<PendingCentre> pendingCentre_;
+    std::optional<QMargins> pendingInside_;
 };
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new FormWindow(this), true) {
@@ -201,6 +206,12 @@ QString TForm::GetCaption() const {
 
 void TForm::SetCaption(const QString& c) {
     window_->setWindowTitle(c);
+    if (c.isEmpty()) X11Window::ClearTitle(window_->windowHandle());
+}
+
+bool TForm::resizable() const {
+    return borderStyle_ == TFormBorderStyle::bsSizeable ||
+           borderStyle_ == TFormBorderStyle::bsSizeToolWin;
 }
 
 int TForm::frameHeight() const {
@@ -226,8 +237,7 @@ void TForm::SetClientHeight(const int& h) {
 }
 
 void TForm::applyClientSize() {
-    if (borderStyle_ == TFormBorderStyle::bsSizeable ||
-        borderStyle_ == TFormBorderStyle::bsSizeToolWin) {
+    if (resizable()) {
         window_->setMinimumSize(0, 0);
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window_->resize(clientWidth_, clientHeight_);
@@ -372,14 +382,17 @@ void TForm::ScaleBy(int num, int den) {
 void TForm::placeAtFirstShow() {
     if (placed_) return;
     placed_ = true;
-    if (position_ == TPosition::poScreenCenter) window_->centreOn(activeScreen()->geometry());
+    if (position_ == TPosition::poScreenCenter)
+        window_->centreOn(ActiveScreen()->geometry());
+    else
+        window_->keepInside(); // the stored place, moved only as far as needed
 }
 
 void TForm::SetVisible(const bool& v) {
     if (v && !window_->isVisible()) {
         if (placed_) {
             const QRect frame(window_->pos(), window_->outerSize());
-            const QPoint at = onMonitor(frame, activeScreen());
+            const QPoint at = onMonitor(frame, ActiveScreen());
             if (at != frame.topLeft()) window_->moveTo(at);
         }
         placeAtFirstShow();
@@ -389,7 +402,11 @@ void TForm::SetVisible(const bool& v) {
 }
 
 void TForm::Show() {
+    // No form is ever out of reach: a minimised program or form comes back.
+    if (TaskbarWindow* taskbar = TaskbarWindow::Instance()) taskbar->RestoreProgram();
     SetVisible(true);
+    if (window_->isMinimized())
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->raise();
     window_->activateWindow();
 }

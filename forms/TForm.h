@@ -86,6 +86,7 @@ private:
     void placeAtFirstShow();
     void resolveMenus();
     int frameHeight() const;
+    bool resizable() const;
 
     FormWindow* window_;
     QHash<QString, std::function<bool(TComponent*)>> members_;

@@ -244,11 +244,12 @@ void drawDoubleArrow(QPainter& p) {
 
 } // namespace
 
-QImage drawMainIcon() {
-    QImage icon(128, 128, QImage::Format_ARGB32_Premultiplied);
+QImage drawMainIcon(int size) {
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0); // drawn on a 128-pixel grid
     drawGlobe(p);
     drawDoubleArrow(p);
     drawPlayDisc(p);

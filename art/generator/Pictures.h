@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// The program icon: 128 x 128, ARGB with a transparent ground.
-QImage drawMainIcon();
+// The program icon: ARGB with a transparent ground; 128 x 128 as the program
+// carries it, other sizes for the desktop's icon theme.
+QImage drawMainIcon(int size = 128);
 
 // The expand (chevrons down) and collapse (chevrons up) button glyphs, 17 x 18
 // on pure white. Outside rows 4..14 the two are the same picture.

@@ -3,7 +3,8 @@
 //   cmake --build <build> --target artgen
 //   <build>/artgen <repository root>
 //
-// It rewrites art/MAINICON.png, art/expand.bmp, art/collapse.bmp,
+// It rewrites art/MAINICON.png, art/icons/lunohrai-<size>.png (the icon
+// theme's other sizes), art/expand.bmp, art/collapse.bmp,
 // art/shield.bmp, art/clipboard.bmp, art/power.bmp, art/photo.jpg,
 // forms/res/findfile.avi and forms/res/mediaplayer/*.png. The output is the
 // same on every run; commit it. The info picture needs cjpeg
@@ -28,6 +29,11 @@ void writeAll(const QDir& root) {
     if (!QDir().mkpath(media)) throw std::runtime_error("cannot create " + media.toStdString());
 
     writeFile(art + "/MAINICON.png", encodePngRgba(drawMainIcon()));
+    const QString icons = art + QStringLiteral("/icons");
+    if (!QDir().mkpath(icons)) throw std::runtime_error("cannot create " + icons.toStdString());
+    for (int size : {16, 22, 24, 32, 48, 64, 256}) // 128: MAINICON.png
+        writeFile(icons + QStringLiteral("/lunohrai-%1.png").arg(size),
+                  encodePngRgba(drawMainIcon(size)));
     writeFile(art + "/expand.bmp", encodeBmp24(drawExpandGlyph()));
     writeFile(art + "/collapse.bmp", encodeBmp24(drawCollapseGlyph()));
     writeFile(art + "/shield.bmp", encodeBmp24(drawShield()));

@@ -9,7 +9,7 @@ APP_PID=""
 
 e2e_cleanup() {
   local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${E2E_PIDS[@]}"; do kill -- "$p" 2>/dev/null || true; done
   [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
   [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
@@ -21,22 +21,36 @@ check() { # check <description> <command...>
   if "$@"; then echo "ok - $what"; else fail "$what"; fi
 }
 
-# Starts Xvfb on a free display, then openbox, and exports DISPLAY.
+# Starts Xvfb on a free display (E2E_SCREEN, default 1024x768x24), then a
+# window manager (E2E_WM: openbox, the default, or xfwm4), and exports DISPLAY.
 start_display() {
   local n
   for n in $(seq 90 140); do
     [ -e /tmp/.X$n-lock ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=":$n"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || continue
-    # openbox claims the screen before it is ready to manage windows; a window
-    # mapped in between may never be managed. Its start-up command runs once it
-    # is ready.
-    HOME="$E2E_TMP" openbox --startup "touch $E2E_TMP/wm-ready" >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    for _ in $(seq 100); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
+    if [ "${E2E_WM:-openbox}" = xfwm4 ]; then
+      # xfwm4 reads its settings over the session bus; it manages windows
+      # once it has announced itself on the root window.
+      # In a process group of its own, so that the bus and its settings
+      # service end with it.
+      HOME="$E2E_TMP" setsid dbus-run-session -- xfwm4 --compositor=off >"$E2E_TMP/wm.log" 2>&1 &
+      E2E_PIDS+=(-$!)
+      for _ in $(seq 150); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
+        sleep 0.1
+      done
+    else
+      # openbox claims the screen before it is ready to manage windows; a window
+      # mapped in between may never be managed. Its start-up command runs once it
+      # is ready.
+      HOME="$E2E_TMP" openbox --startup "touch $E2E_TMP/wm-ready" >"$E2E_TMP/wm.log" 2>&1 &
+      E2E_PIDS+=($!)
+      for _ in $(seq 100); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
+    fi
     fail "the window manager did not start"
   done
   fail "no free X display"
@@ -50,7 +64,7 @@ start_program() {
   (cd "$cwd" && exec env HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP" "$PROGRAM") \
     >"$E2E_TMP/program.log" 2>&1 &
   APP_PID=$!
-  WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" --name 'Пісня' | head -n1) || {
+  WID=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$APP_PID" --name 'Пісня' | head -n1) || {
     echo "--- program output:" >&2
     cat "$E2E_TMP/program.log" >&2 || true
     echo "--- windows on the display:" >&2
@@ -114,3 +128,93 @@ screen_pixel_is_not() { local s="$E2E_TMP/poll.png"; screenshot "$s"; test "$(pi
 
 # A window of the program with this title appears within a few seconds.
 wait_title() { timeout 5 xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+
+# Starts the tint2 panel with the tests' settings and waits for its window.
+start_panel() {
+  HOME="$E2E_TMP" tint2 -c "$(dirname "${BASH_SOURCE[0]}")/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
+  E2E_PIDS+=($!)
+  timeout 10 xdotool search --sync --classname tint2 >/dev/null || fail "the panel did not start"
+  sleep 0.5
+}
+
+# The program's windows in the window manager's client list.
+client_windows() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+    [ "$(xprop -id "$w" _NET_WM_PID | awk '{print $3}')" = "$APP_PID" ] && echo "$w"
+  done
+  return 0
+}
+
+# The error box: a shown window titled "Лунограй 2007" that is owned by the
+# taskbar window of the same title (transient for it). Fails when none.
+error_box() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --name '^Лунограй 2007$' 2>/dev/null); do
+    xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# Whether a window is mapped (shown), as the X server sees it; windows are
+# given as the window manager's lists write them (0x...).
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+hidden() { ! mapped "$1"; }
+all_shown() { local w; for w; do mapped "$w" || return 1; done; }
+all_hidden() { local w; for w; do hidden "$w" || return 1; done; }
+# Whether a window is the active one.
+active_is() { test "$(printf '0x%x' "$(xdotool getactivewindow 2>/dev/null)")" = "$1"; }
+
+# Writes a WAV of a 440 Hz tone lasting some seconds. GStreamer's plugin
+# registry for the run is built meanwhile, so that the program's first open
+# does not wait for a plugin scan.
+make_tone() { # make_tone <file> <seconds>
+  export GST_REGISTRY=$E2E_TMP/gst-registry.bin
+  # 10 ms buffers.
+  gst-launch-1.0 -q audiotestsrc num-buffers=$(($2 * 100)) samplesperbuffer=441 ! audioconvert \
+    ! wavenc ! filesink location="$1" || fail "could not make the WAV"
+}
+
+# Milliseconds since a time from date +%s%N.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# The player window's controls, for a window whose client area lies at CX, CY.
+# The faces of Play, Pause and Stop (the bar lies at (145, 3), faces 29 px
+# wide sharing their edges), sampled on each picture's left part.
+shot=$E2E_TMP/shot.png
+read_faces() { # sets PLAY PAUSE STOP from a fresh screenshot
+  screenshot "$shot"
+  PLAY=$(pixel "$shot" $((CX + 145 + 12)) $((CY + 13)))
+  PAUSE=$(pixel "$shot" $((CX + 173 + 12)) $((CY + 13)))
+  STOP=$(pixel "$shot" $((CX + 201 + 12)) $((CY + 13)))
+}
+# The bar shows a pattern of Play, Pause, Stop ("+" coloured, "-" greyed as
+# GREY, the faces before any file was open) within a time.
+pattern_now() {
+  local face out="" i
+  read_faces
+  face=("$PLAY" "$PAUSE" "$STOP")
+  for i in 0 1 2; do if [ "${face[i]}" = "${GREY[i]}" ]; then out+=-; else out+=+; fi; done
+  echo "$out"
+}
+faces_are() { # faces_are <pattern> <ms>
+  local since
+  since=$(date +%s%N)
+  until [ "$(pattern_now)" = "$1" ]; do
+    [ "$(ms_since "$since")" -gt "$2" ] && return 1
+    sleep 0.05
+  done
+}
+press_play() { xdotool mousemove $((CX + 145 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
+click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
+
+# Pick the file: the open button, its full path into the dialog's name box.
+open_dialog() {
+  xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
+  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
+    fail "the file-open dialog did not appear"
+  xdotool windowactivate --sync "$DWID"
+  sleep 0.2
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}

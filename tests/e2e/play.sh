@@ -14,60 +14,14 @@ music=$E2E_TMP/music
 mkdir -p "$music"
 name=tone.wav
 seconds=2
-# GStreamer's plugin registry for this run, built while making the WAV, so
-# that the program's first open does not wait for a plugin scan.
-export GST_REGISTRY=$E2E_TMP/gst-registry.bin
-# 10 ms buffers of a 440 Hz tone.
-gst-launch-1.0 -q audiotestsrc num-buffers=$((seconds * 100)) samplesperbuffer=441 ! audioconvert \
-  ! wavenc ! filesink location="$music/$name" || fail "could not make the WAV"
+make_tone "$music/$name" "$seconds"
 
 start_program "$music"
 client_geometry "$WID"
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-
-# The faces of Play, Pause and Stop (the bar lies at (145, 3), faces 29 px
-# wide sharing their edges), sampled on each picture's left part.
-shot=$E2E_TMP/shot.png
-read_faces() { # sets PLAY PAUSE STOP from a fresh screenshot
-  screenshot "$shot"
-  PLAY=$(pixel "$shot" $((CX + 145 + 12)) $((CY + 13)))
-  PAUSE=$(pixel "$shot" $((CX + 173 + 12)) $((CY + 13)))
-  STOP=$(pixel "$shot" $((CX + 201 + 12)) $((CY + 13)))
-}
 read_faces
 GREY=("$PLAY" "$PAUSE" "$STOP")
 check "the three faces drawn before any file is open" test -n "$PLAY" -a -n "$PAUSE" -a -n "$STOP"
 
-# The bar shows a pattern of Play, Pause, Stop ("+" coloured, "-" greyed as
-# before any file was open) within a time.
-pattern_now() {
-  local face out="" i
-  read_faces
-  face=("$PLAY" "$PAUSE" "$STOP")
-  for i in 0 1 2; do if [ "${face[i]}" = "${GREY[i]}" ]; then out+=-; else out+=+; fi; done
-  echo "$out"
-}
-faces_are() { # faces_are <pattern> <ms>
-  local since
-  since=$(date +%s%N)
-  until [ "$(pattern_now)" = "$1" ]; do
-    [ "$(ms_since "$since")" -gt "$2" ] && return 1
-    sleep 0.05
-  done
-}
-press_play() { xdotool mousemove $((CX + 145 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
-click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
-
-# Pick the file: the open button, its full path into the dialog's name box.
-open_dialog() {
-  xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^Відкрити$' | head -n1) ||
-    fail "the file-open dialog did not appear"
-  xdotool windowactivate --sync "$DWID"
-  sleep 0.2
-  xdotool type --delay 10 "$1"
-  xdotool key Return
-}
 open_dialog "$music/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
 
@@ -95,13 +49,20 @@ check "the end came after the tone played (${elapsed} ms)" test "$elapsed" -ge $
 # A name that does not exist: the error box, closed with Return; the
 # program goes on with its title unchanged.
 open_dialog "$music/missing.wav"
-BOX=$(timeout 5 xdotool search --sync --onlyvisible --name '^Лунограй 2007$' | head -n1) ||
-  fail "no error box for a missing name"
+box_up() {
+  local _
+  for _ in $(seq 50); do
+    BOX=$(error_box) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+box_up || fail "no error box for a missing name"
 xdotool windowactivate --sync "$BOX" key Return
 box_gone() {
   local _
   for _ in $(seq 30); do
-    xdotool search --onlyvisible --name '^Лунограй 2007$' >/dev/null 2>&1 || return 0
+    error_box >/dev/null || return 0
     sleep 0.1
   done
   return 1

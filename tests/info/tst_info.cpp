@@ -90,6 +90,7 @@ private slots:
     void shownAgainWhereItWasLeft();
     void shownAgainMovesOntoTheActiveWindowsMonitor();
     void shownWhileShownIsActivatedNotMoved();
+    void minimisedIsBroughtBackByAuthor();
     void keysAndRightClickDoNothing();
     void closeBoxLeavesTheAuthorButton();
     void closeButtonTurnsAuthorIntoExit();
@@ -558,6 +559,22 @@ void InfoWindowTest::shownWhileShownIsActivatedNotMoved() {
     QVERIFY(AboutBox1->Widget()->isVisible());
     Form1->SpeedButton1->Click();
     QVERIFY(QTest::qWaitForWindowActive(AboutBox1->Widget()));
+    QCOMPARE(outer(AboutBox1).topLeft(), at);
+    AboutBox1->Close();
+}
+
+// Whatever a window manager lets a user minimise, "Автор" brings back.
+void InfoWindowTest::minimisedIsBroughtBackByAuthor() {
+    AboutBox1->Show();
+    QWidget* w = AboutBox1->Widget();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QPoint at = outer(AboutBox1).topLeft();
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    activate(Form1);
+    QVERIFY(w->isMinimized());
+    Form1->SpeedButton1->Click();
+    QVERIFY(!w->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(outer(AboutBox1).topLeft(), at);
     AboutBox1->Close();
 }

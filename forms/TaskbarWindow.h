@@ -1,0 +1,50 @@
+#pragma once
+// The application's taskbar window: a top-level window that takes up nothing
+// on screen, titled with the application title and bearing the program icon.
+// It is the program's one taskbar and task-switcher entry and owns every other
+// window of the program (OwnByApplication): minimising it hides them all,
+// restoring it brings back those that were visible, activating it activates
+// the main window, and its Close ends the program.
+
+#include <QPointer>
+#include <QWindow>
+#include <functional>
+
+class QWidget;
+
+class TaskbarWindow : public QWindow {
+public:
+    TaskbarWindow();
+    ~TaskbarWindow() override;
+
+    // The one taskbar window of the running application, if any.
+    static TaskbarWindow* Instance();
+
+    // The window that activating the entry activates (the main form's).
+    std::function<QWidget*()> MainWindow;
+    // What the entry's Close does (closes the main form).
+    std::function<void()> CloseRequested;
+
+    bool ProgramMinimised() const { return minimised_; }
+    // Brings the program back when it is minimised.
+    void RestoreProgram();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void stateChanged(Qt::WindowState state);
+    void minimiseOwned();
+    void restoreOwned();
+    void activateProgram();
+
+    bool minimised_ = false;
+};
+
+// Makes a top-level widget (form, dialog, message box) owned by the
+// application: transient for its taskbar window and kept off the taskbar and
+// the pager. Call it before the widget is first shown; it holds for every
+// later showing.
+void OwnByApplication(QWidget* window);
+// Whether OwnByApplication was called for this widget.
+bool OwnedByApplication(const QWidget* window);

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Debian package: `cpack -G DEB` in the build folder makes it; it holds the
+# program, its media host under libexec, the desktop entry, the icon in every
+# size of the icon theme and the AppStream metadata, each valid; its Depends
+# name the shared libraries' packages and the run-time ones. Unpacked into a
+# temporary root, the program there finds its own media host and plays a WAV.
+BUILD=$(realpath "$1")
+source "$(dirname "$0")/../e2e/lib.sh"
+
+(cd "$E2E_TMP" && cpack -G DEB -B "$E2E_TMP/pkg" --config "$BUILD/CPackConfig.cmake" >cpack.log 2>&1) ||
+  { cat "$E2E_TMP/cpack.log" >&2; fail "cpack made no package"; }
+debs=("$E2E_TMP"/pkg/lunohrai_*.deb)
+check "one package made (${debs[*]##*/})" test ${#debs[@]} = 1 -a -f "${debs[0]}"
+deb=${debs[0]}
+
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+icons=""
+for size in 16 22 24 32 48 64 128 256; do icons+="./usr/share/icons/hicolor/${size}x${size}/apps/lunohrai.png"$'\n'; done
+expected=$(sort <<<"./usr/bin/lunohrai
+./usr/libexec/lunohrai/lunohrai-media-host
+./usr/share/applications/lunohrai.desktop
+./usr/share/metainfo/ua.lunohrai.Lunohrai.metainfo.xml
+${icons%$'\n'}")
+check "the package holds exactly the program's files" test "$files" = "$expected"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "# Depends: $depends"
+for p in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libgstreamer1.0-0 libjpeg62-turbo libxcb1 \
+  qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad \
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio timgm6mb-soundfont \
+  fonts-dejavu-core fonts-urw-base35; do
+  check "Depends names $p" grep -Eq "(^|, )$p( |,|$)" <<<"$depends"
+done
+
+root=$E2E_TMP/root
+dpkg -x "$deb" "$root"
+entry=$root/usr/share/applications/lunohrai.desktop
+check "desktop entry valid" desktop-file-validate "$entry"
+check "desktop entry named 'Лунограй 2007'" grep -qx 'Name=Лунограй 2007' "$entry"
+check "desktop entry's StartupWMClass is the program's WM_CLASS" grep -qx 'StartupWMClass=lunohrai' "$entry"
+if command -v appstreamcli >/dev/null; then
+  check "AppStream metadata valid" appstreamcli validate --no-net \
+    "$root/usr/share/metainfo/ua.lunohrai.Lunohrai.metainfo.xml"
+fi
+for size in 16 22 24 32 48 64 128 256; do
+  got=$(identify -format '%wx%h %[channels]' "$root/usr/share/icons/hicolor/${size}x${size}/apps/lunohrai.png")
+  check "icon ${size}x${size} with alpha ($got)" test "$got" = "${size}x${size} srgba"
+done
+
+# The installed program plays a WAV with its own media host.
+start_display
+music=$E2E_TMP/music
+mkdir -p "$music"
+make_tone "$music/tone.wav" 2
+PROGRAM=$root/usr/bin/lunohrai
+start_program "$music"
+client_geometry "$WID"
+read_faces
+GREY=("$PLAY" "$PAUSE" "$STOP")
+open_dialog "$music/tone.wav"
+check "the WAV chosen" wait_title "Пісня: tone.wav"
+xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
+sleep 0.5
+click_entry
+check "opened: Play coloured" faces_are +-- 10000
+host=$(pgrep -P "$APP_PID" -f lunohrai-media-host | head -n1 || true)
+check "the media host runs from the installed root" \
+  test -n "$host" -a "$(readlink "/proc/$host/exe")" = "$root/usr/libexec/lunohrai/lunohrai-media-host"
+press_play
+check "playing: Pause and Stop coloured" faces_are -++ 3000
+check "the tone plays to its end" faces_are +-- 12000
+kill -TERM "$APP_PID"
+wait_program_end
+check "ends with exit code 0" test "$EXIT_CODE" = 0
+echo "all passed"
