@@ -1,6 +1,7 @@
 #include "forms/FileListModel.h"
 
 #include "forms/CaseFold.h"
+#include "forms/FileNameBytes.h"
 #include "forms/InOutError.h"
 #include "forms/WorkingFolder.h"
 
@@ -18,7 +19,7 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count()) return {};
-    return Item(index.row());
+    return DisplayFileName(listing_.Text(index.row()));
 }
 
 void FileListModel::SetFolder(const QString& folder) {
@@ -52,7 +53,7 @@ bool FileListModel::SelectItem(int index) {
 
 void FileListModel::UpdateLine() {
     lastItemIndex_ = itemIndex_;
-    emit LineUpdate(itemIndex_ >= 0 ? Item(itemIndex_) : mask_);
+    emit LineUpdate(DisplayFileName(itemIndex_ >= 0 ? listing_.Text(itemIndex_) : mask_));
 }
 
 QString FileListModel::SelectedPath() const {

@@ -2,7 +2,9 @@
 // The file list's logic, without its widget: a folder, a mask, the sorted
 // entries of the folder that match the mask, a single selection, and the text
 // the list writes into its linked file-name line. TFileListBox shows this
-// model in a list view.
+// model in a list view. An entry's text keeps the bytes of a name that is not
+// UTF-8 (see FileNameBytes.h), so its full path reaches the file; what is
+// shown, in the list and in the line, has U+FFFD in their place.
 //
 // The list keeps the process's working folder on its own folder: each reading
 // makes the folder the working folder, and it stays so.

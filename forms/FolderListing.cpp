@@ -1,6 +1,7 @@
 #include "forms/FolderListing.h"
 
 #include "forms/CaseFold.h"
+#include "forms/FileNameBytes.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -31,9 +32,10 @@ bool IsFolder(int dirFd, const dirent& entry) {
     }
 }
 
-// Decodes a name's bytes as UTF-8 (as QFile::decodeName does; bytes that are
-// not UTF-8 become U+FFFD) into `text`, and its folded form into `folded`.
-// ASCII names, the common case, skip the decoder.
+// Decodes a name's bytes as DecodeFileName does (bytes that are not UTF-8 are
+// kept, so the entry still names its file) into `text`, and its folded form
+// into `folded`. ASCII names, the common case, skip the decoder, and valid
+// UTF-8 is decoded in place.
 class NameDecoder {
 public:
     void Decode(const char* name, std::u16string& text, std::u32string& folded) {
@@ -52,6 +54,11 @@ public:
         auto* begin = reinterpret_cast<QChar*>(text.data());
         QChar* end = decoder_.appendToBuffer(begin, QByteArrayView(name, qsizetype(length)));
         text.resize(size_t(end - begin));
+        if (decoder_.hasError()) {
+            decoder_.resetState();
+            const QString kept = DecodeFileName(QByteArrayView(name, qsizetype(length)));
+            text.assign(reinterpret_cast<const char16_t*>(kept.utf16()), size_t(kept.size()));
+        }
         AppendFolded(QStringView(text), folded);
     }
 

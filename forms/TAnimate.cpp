@@ -13,17 +13,21 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    // The control's look with frame `index` (counted from 0) on its colour.
+    void paintLook(QPainter& p, int index) const {
         p.fillRect(rect(), palette().color(QPalette::Window));
-        const int i = owner_->current_ - 1;
-        if (i < 0 || i >= int(owner_->frames_.size())) return;
-        const QImage& frame = owner_->frames_[i];
+        if (index < 0 || index >= int(owner_->frames_.size())) return;
+        const QImage& frame = owner_->frames_[size_t(index)];
         const QPoint at =
             owner_->center_ ? QPoint((width() - frame.width()) / 2, (height() - frame.height()) / 2)
                             : QPoint();
         p.drawImage(at, frame);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintLook(p, owner_->current_ - 1);
     }
 
 private:
@@ -77,20 +81,42 @@ void TAnimate::stop() {
 }
 
 void TAnimate::tick() {
-    if (current_ < playTo_) return showFrame(current_ + 1);
+    if (current_ < playTo_) return showFrame(current_ + 1, true);
     ++loopsDone_;
     if (Repetitions > 0 && loopsDone_ >= Repetitions) {
         timer_.stop();
         active_ = false;
+        view_->update(); // the backing store takes the frame it stays on
         return;
     }
-    showFrame(playFrom_);
+    showFrame(playFrom_, true);
 }
 
-void TAnimate::showFrame(int frame) {
+// While playing, frames go straight to the screen when they can; the first and
+// the last frame shown also go through the backing store, so that it holds the
+// frame at rest whenever the window is drawn again from it.
+void TAnimate::showFrame(int frame, bool playing) {
     current_ = frame;
-    view_->update();
+    if (!playing || !showOnScreen()) view_->update();
     if (OnFrameShown) OnFrameShown(frame);
+}
+
+bool TAnimate::showOnScreen() {
+    const QColor colour = view_->palette().color(QPalette::Window);
+    if (!screenFrames_.Loaded() || looksSize_ != view_->size() || looksColour_ != colour) {
+        if (!view_->isVisible()) return false;
+        std::vector<QImage> looks;
+        for (int i = 0; i < FrameCount(); ++i) {
+            QImage look(view_->size(), QImage::Format_RGB32);
+            QPainter p(&look);
+            view_->paintLook(p, i);
+            looks.push_back(std::move(look));
+        }
+        screenFrames_.Load(std::move(looks));
+        looksSize_ = view_->size();
+        looksColour_ = colour;
+    }
+    return screenFrames_.Show(view_, current_ - 1);
 }
 
 void TAnimate::SetActive(const bool& v) {

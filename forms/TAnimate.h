@@ -4,6 +4,7 @@
 // clip's background (the first frame's top-left colour) shows the control's
 // own colour; with AutoSize the control takes the frame size when the clip opens.
 
+#include "forms/ScreenFrames.h"
 #include "forms/TControl.h"
 
 #include <QImage>
@@ -45,7 +46,8 @@ private:
     void openClip();
     void play(int from, int to);
     void stop();
-    void showFrame(int frame);
+    void showFrame(int frame, bool playing = false);
+    bool showOnScreen();
     void tick();
 
     AnimateWidget* view_;
@@ -57,4 +59,7 @@ private:
     int playTo_ = 0, playFrom_ = 1, loopsDone_ = 0;
     int current_ = 0;
     bool laidOut_ = false;
+    ScreenFrames screenFrames_; // the frames kept in the window system while playing
+    QSize looksSize_;
+    QColor looksColour_;
 };

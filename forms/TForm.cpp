@@ -5,6 +5,7 @@
 #include "forms/TApplication.h"
 #include "forms/TMenuItem.h"
 #include "forms/TPopupMenu.h"
+#include "forms/WindowFrame.h"
 #include "forms/TaskbarWindow.h"
 #include "forms/X11Window.h"
 
@@ -21,51 +22,6 @@
 #include <optional>
 
 namespace {
-// The monitor a window lies on: the one holding its centre, else the one it
-// overlaps most; nullptr when it lies on none.
-const QScreen* screenOf(const QRect& frame) {
-    if (const QScreen* s = QGuiApplication::screenAt(frame.center())) return s;
-    const QScreen* best = nullptr;
-    qint64 bestArea = 0;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect common = s->geometry() & frame;
-        const qint64 area = qint64(common.width()) * common.height();
-        if (!common.isEmpty() && area > bestArea) best = s, bestArea = area;
-    }
-    return best;
-}
-
-// The monitor of the active window (the window whose command shows another
-// one), or the primary monitor when no window of the program is active.
-const QScreen* activeScreen() {
-    if (const QWidget* active = QApplication::activeWindow())
-        if (const QScreen* s = screenOf(active->frameGeometry())) return s;
-    return QGuiApplication::primaryScreen();
-}
-
-QMargins marginsAround(const QWidget* window) {
-    const QRect f = window->frameGeometry(), g = window->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
-// The frame and title bar the window system draws around a window. Before a
-// window is first shown they are not known yet (and creating the native window
-// early to ask would make some window systems place its client area, not its
-// frame, at the place given); then the frame of another shown window of the
-// program stands in for them. `known` tells whether they are the window's own.
-QMargins frameMargins(QWidget* window, bool* known = nullptr) {
-    const QWindow* native = window->windowHandle();
-    const QMargins own = native ? native->frameMargins() : QMargins();
-    if (known) *known = !own.isNull();
-    if (!own.isNull()) return own;
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != window) return marginsAround(active);
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && !marginsAround(other).isNull())
-            return marginsAround(other);
-    return {};
-}
-
 // The place that centres a window of this outer size on a monitor: each
 // quotient rounded toward zero, and 0 where the window is the larger.
 QPoint centredOn(const QRect& monitor, const QSize& outer) {
@@ -86,7 +42,7 @@ QPoint insideOf(const QRect& area, const QRect& outer) {
 // that monitor at the same offset from its top-left corner, then back left and
 // up as far as needed to lie wholly on it. On the same monitor it stays put.
 QPoint onMonitor(const QRect& frame, const QScreen* target) {
-    const QScreen* current = screenOf(frame);
+    const QScreen* current = ScreenOf(frame);
     if (!target || current == target) return frame.topLeft();
     const QRect s = target->geometry();
     const QPoint origin = current ? current->geometry().topLeft()
@@ -108,7 +64,7 @@ public:
     // centred again once the window system tells the real one.
     void centreOn(const QRect& monitor) {
         bool known = false;
-        const QMargins frame = frameMargins(this, &known);
+        const QMargins frame = FrameMargins(this, &known);
         moveTo(centredOn(monitor, size().grownBy(frame)));
         if (known)
             pendingCentre_.reset();
@@ -120,14 +76,14 @@ public:
     // window system tells the real one.
     void keepInside() {
         bool known = false;
-        const QMargins frame = frameMargins(this, &known);
+        const QMargins frame = FrameMargins(this, &known);
         moveInside(frame);
         if (known)
             pendingInside_.reset();
         else
             pendingInside_ = frame;
     }
-    QSize outerSize() { return size().grownBy(frameMargins(this)); }
+    QSize outerSize() { return size().grownBy(FrameMargins(this)); }
     void moveTo(QPoint at) {
         form_->SetBounds(at.x(), at.y(), form_->GetWidth(), form_->TControl::GetHeight());
     }
@@ -213,7 +169,7 @@ private:
     };
     void moveInside(const QMargins& frame) {
         const QRect outer(pos(), size().grownBy(frame));
-        const QScreen* screen = screenOf(outer);
+        const QScreen* screen = ScreenOf(outer);
         if (!screen) screen = QGuiApplication::primaryScreen();
         if (!screen) return;
         const QPoint at = insideOf(screen->availableGeometry(), outer);
@@ -427,7 +383,7 @@ void TForm::placeAtFirstShow() {
     if (placed_) return;
     placed_ = true;
     if (position_ == TPosition::poScreenCenter)
-        window_->centreOn(activeScreen()->geometry());
+        window_->centreOn(ActiveScreen()->geometry());
     else
         window_->keepInside(); // the stored place, moved only as far as needed
 }
@@ -436,7 +392,7 @@ void TForm::SetVisible(const bool& v) {
     if (v && !window_->isVisible()) {
         if (placed_) {
             const QRect frame(window_->pos(), window_->outerSize());
-            const QPoint at = onMonitor(frame, activeScreen());
+            const QPoint at = onMonitor(frame, ActiveScreen());
             if (at != frame.topLeft()) window_->moveTo(at);
         }
         placeAtFirstShow();

@@ -1,5 +1,7 @@
 #include "forms/TMediaPlayer.h"
 
+#include "forms/FileNameBytes.h"
+
 #include "forms/Glyph.h"
 #include "forms/TApplication.h"
 
@@ -181,7 +183,7 @@ void TMediaPlayer::raiseError() const {
 void TMediaPlayer::Open() {
     Close();
     MciOpenParms parms;
-    parms.elementName = QFile::encodeName(fileName_).toStdString();
+    parms.elementName = EncodeFileName(fileName_).toStdString();
     MciFlags flags = MCI_OPEN_ELEMENT | MCI_WAIT;
     if (shareable_) flags |= MCI_OPEN_SHAREABLE;
     deviceId_ = 0;

@@ -1,12 +1,14 @@
 #include "forms/TOpenDialog.h"
 
-#include "forms/OpenDialogFilter.h"
-#include "forms/OpenDialogWindow.h"
+#include "forms/OpenFileDialog.h"
 #include "forms/TaskbarWindow.h"
+#include "forms/ToolkitSettings.h"
+#include "forms/ToolkitTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +58,24 @@ bool TOpenDialog::SetProperty(const QString& name, const LayoutValue& value) {
     return true;
 }
 
+namespace {
+// "description|patterns|description|patterns...", patterns separated by ";",
+// as Qt's dialog takes them: "description (pattern pattern ...)".
+QStringList NameFilters(const QString& filter) {
+    QStringList entries;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';')) {
+            const QString p = pattern.trimmed();
+            if (!p.isEmpty()) patterns << p;
+        }
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
+    }
+    return entries;
+}
+} // namespace
+
 bool TOpenDialog::Execute() {
     // One dialog at a time: a second call while one is up (from a timer, say) fails.
     if (running_) return false;
@@ -65,43 +85,38 @@ bool TOpenDialog::Execute() {
         ~Running() { flag = false; }
     } running{running_};
 
-    OpenDialogSettings settings;
-    settings.title = Title;
-    settings.fileName = FileName;
-    settings.initialDir = InitialDir;
-    settings.defaultExt = DefaultExt;
-    settings.filters = ParseOpenDialogFilter(Filter);
-    settings.filterIndex =
-        FilterIndex >= 1 && FilterIndex <= settings.filters.size() ? FilterIndex - 1 : 0;
-    settings.multiSelect = Options.contains(ofAllowMultiSelect);
-    settings.sizable = Options.contains(ofEnableSizing);
-    settings.readOnlyBox = !Options.contains(ofHideReadOnly);
-    settings.readOnly = Options.contains(ofReadOnly);
-    settings.showHidden = Options.contains(ofForceShowHidden);
-    settings.fileMustExist = Options.contains(ofFileMustExist);
-    settings.pathMustExist = Options.contains(ofPathMustExist);
+    KeepToolkitSettingsInMemory();
+    const ToolkitTranslations translations;
 
-    // Owned by the active window so that the window system keeps it in front;
+    // Owned by the active window, so that the window system keeps it in front;
     // the guard notices if that window goes while the dialog is up.
-    QPointer<OpenDialogWindow> window =
-        new OpenDialogWindow(settings, QApplication::activeWindow());
-    OwnByApplication(window); // off the taskbar, back with the program when it is restored
-    const int result = window->exec();
-    if (!window) return false;
-    const std::unique_ptr<OpenDialogWindow> owned(window.data());
+    QPointer<OpenFileDialog> dialog = new OpenFileDialog(QApplication::activeWindow());
+    OwnByApplication(dialog); // off the taskbar, back with the program when it is restored
+    if (!Title.isEmpty()) dialog->setWindowTitle(Title);
+    const QStringList filters = NameFilters(Filter);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(
+            filters[FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0]);
+    }
+    QString ext = DefaultExt;
+    if (ext.startsWith(u'.')) ext.remove(0, 1);
+    dialog->setDefaultSuffix(ext);
+    if (Options.contains(ofForceShowHidden)) dialog->setFilter(dialog->filter() | QDir::Hidden);
+    dialog->SetMultiSelect(Options.contains(ofAllowMultiSelect));
+    dialog->SetSizable(Options.contains(ofEnableSizing));
+    dialog->SetMustExist(Options.contains(ofFileMustExist), Options.contains(ofPathMustExist));
+    dialog->StartWith(FileName, InitialDir);
+
+    const int result = dialog->exec();
+    if (!dialog) return false;
+    const std::unique_ptr<OpenFileDialog> owned(dialog.data());
     if (result != QDialog::Accepted || owned->Answer().isEmpty()) return false;
 
     Files = owned->Answer();
     FileName = Files.first();
-    FilterIndex = owned->ChosenFilterIndex() + 1;
-    if (owned->ReadOnlyChecked())
-        Options.insert(ofReadOnly);
-    else
-        Options.erase(ofReadOnly);
-    const QString ext = QFileInfo(FileName).suffix();
-    QString wanted = DefaultExt;
-    if (wanted.startsWith(u'.')) wanted.remove(0, 1);
-    if (!wanted.isEmpty() && ext.compare(wanted, Qt::CaseInsensitive) != 0)
+    FilterIndex = std::max(int(filters.indexOf(owned->selectedNameFilter())), 0) + 1;
+    if (!ext.isEmpty() && QFileInfo(FileName).suffix().compare(ext, Qt::CaseInsensitive) != 0)
         Options.insert(ofExtensionDifferent);
     else
         Options.erase(ofExtensionDifferent);

@@ -1,7 +1,8 @@
 #pragma once
 // The file-open dialog component. It holds only its settings; the dialog's
-// window is made when Execute runs and destroyed when it returns, and nothing
-// of it is kept or written anywhere (no settings file, no recent-files list).
+// window (OpenFileDialog, Qt's own file dialog) is made when Execute runs and
+// destroyed when it returns, and nothing of it is kept or written anywhere (no
+// settings file, no recent-files list).
 
 #include "forms/TComponent.h"
 
@@ -45,13 +46,13 @@ public:
     // The file type shown first, counted from 1 (0 also means the first);
     // after a confirmed use, the type the user had chosen.
     int FilterIndex = 1;
-    // Honoured: ofHideReadOnly (else a "read-only" check box, whose state comes
-    // from and goes back to ofReadOnly), ofAllowMultiSelect, ofEnableSizing,
-    // ofFileMustExist, ofPathMustExist, ofForceShowHidden; ofExtensionDifferent
-    // is set after a use. The others have nothing to do here: this dialog never
-    // changes the working folder, and never writes a recent-documents list.
+    // Honoured: ofAllowMultiSelect, ofEnableSizing, ofFileMustExist,
+    // ofPathMustExist, ofForceShowHidden; ofExtensionDifferent is set after a
+    // use. Qt's dialog has no read-only check box, so ofReadOnly and
+    // ofHideReadOnly change nothing; the others have nothing to do here: the
+    // dialog never changes the working folder and keeps no recent list.
     TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
-    QString Title;      // empty: "Відкрити"
+    QString Title;      // empty: the toolkit's own title for an open dialog
     QString InitialDir; // the start folder when FileName names none
     QString DefaultExt; // added to a typed name that has no extension
     // All paths chosen in the last confirmed use; FileName is the first.

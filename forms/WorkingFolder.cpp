@@ -1,9 +1,9 @@
 #include "forms/WorkingFolder.h"
 
 #include "forms/CaseFold.h"
+#include "forms/FileNameBytes.h"
 #include "forms/InOutError.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ bool SystemPath(const QString& path, QByteArray& bytes) {
         errno = EINVAL;
         return false;
     }
-    bytes = QFile::encodeName(path);
+    bytes = EncodeFileName(path);
     return true;
 }
 
@@ -42,7 +42,7 @@ bool StatPath(const QString& path, struct stat& st) {
 QString CurrentFolder() {
     const QByteArray bytes = CurrentFolderBytes();
     if (bytes.isEmpty()) throw EInOutError(InOutErrorCode(errno));
-    return QFile::decodeName(bytes);
+    return DecodeFileName(bytes);
 }
 
 void ChangeFolder(const QString& path) {

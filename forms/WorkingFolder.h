@@ -1,8 +1,8 @@
 #pragma once
 // The process's working folder, and the few questions the file list asks the
 // file system. Paths are text here; on their way to the system they become
-// bytes with QFile::encodeName (UTF-8), and names coming back are decoded with
-// the same codec, bytes that are not UTF-8 becoming U+FFFD.
+// bytes with EncodeFileName, and names coming back are decoded with
+// DecodeFileName, so a name that is not UTF-8 keeps its bytes.
 
 #include <QString>
 

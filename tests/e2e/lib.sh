@@ -211,7 +211,7 @@ click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
 # Pick the file: the open button, its full path into the dialog's name box.
 open_dialog() {
   xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^Відкрити$' | head -n1) ||
+  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
     fail "the file-open dialog did not appear"
   xdotool windowactivate --sync "$DWID"
   sleep 0.2

@@ -26,6 +26,18 @@ for x in 3 34 150; do
   check "a button face in the second row at x=$x" test "$(pixel "$shot" $((CX + x)) $((CY + 28)))" != FFFF00
 done
 check "yellow between the open and the Author button" test "$(pixel "$shot" $((CX + 100)) $((CY + 36)))" = FFFF00
+# The animation's frames reach the screen: its square shows several pictures.
+anim_square() {
+  local s="$E2E_TMP/anim.png"
+  screenshot "$s"
+  convert "$s" -crop "16x16+$((CX + 5))+$((CY + 6))" rgb:- | md5sum
+}
+anim_moves() {
+  local i seen=()
+  for i in $(seq 8); do seen+=("$(anim_square)"); sleep 0.15; done
+  test "$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)" -ge 3
+}
+check "the animation plays on screen" anim_moves
 [ -n "${E2E_SCREENSHOT:-}" ] && convert "$shot" -crop "$((CW + FL + FR))x$((CH + FT + FB))+$((CX - FL))+$((CY - FT))" "$E2E_SCREENSHOT"
 
 # Expand: outer height 120 and the file list in view; collapse: 74.
@@ -36,6 +48,7 @@ xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
 check "collapsed outer height 74" eventually 5 outer_height_is "$WID" 74
 client_geometry "$WID"
 check "top-left kept" test "$((CX - FL)),$((CY - FT))" = "458,244"
+check "the animation plays on after the window was redrawn" anim_moves
 
 # The close box ends the program with exit code 0.
 xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4

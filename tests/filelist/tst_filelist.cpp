@@ -2,8 +2,10 @@
 // texts, reading a folder, and applying a chosen path.
 
 #include "forms/FileListModel.h"
+#include "forms/FileNameBytes.h"
 #include "forms/InOutError.h"
 #include "forms/Wildcard.h"
+#include "forms/WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +131,8 @@ private slots:
     void readFolder();
     void settingsBeforeFirstRead();
     void undecodableNames();
+    void fileNameBytes_data();
+    void fileNameBytes();
     void selectionAndLine();
     void applyFilePath_data();
     void applyFilePath();
@@ -356,14 +360,62 @@ void FileListTest::undecodableNames() {
     list.SetMask("*");
     list.ReadFolder();
     // Shown with U+FFFD for the bytes that are not UTF-8, one per bad byte.
-    QCOMPARE(Entries(list), (QStringList{u"bad\uFFFD.mp3"_qs, u"cut\uFFFD"_qs}));
+    QStringList shown;
+    for (int row = 0; row < list.rowCount(); ++row)
+        shown << list.index(row, 0).data().toString();
+    QCOMPARE(shown, (QStringList{u"bad\uFFFD.mp3"_qs, u"cut\uFFFD"_qs}));
+    // The entries keep the bytes: each one's full path names its file.
+    for (int i = 0; i < list.Count(); ++i) {
+        QCOMPARE(EncodeFileName(JoinPath(list.Folder(), list.Item(i))), names[i]);
+        QVERIFY(FileExists(JoinPath(list.Folder(), list.Item(i))));
+    }
 
-    list.SetMask("bad?.mp3");
+    // A chosen path with the bytes kept is applied like any other: one entry,
+    // selected, the line showing it with U+FFFD, the path leading to the file.
+    QString line;
+    connect(&list, &FileListModel::LineUpdate, this, [&](const QString& text) { line = text; });
+    list.SetMask("*.wav");
+    list.ApplyFilePath(DecodeFileName(names[0]));
     QCOMPARE(list.Count(), 1);
-    // The decoded name leads nowhere: the list says so and stays as it was.
+    QCOMPARE(list.ItemIndex(), 0);
+    QCOMPARE(line, u"bad\uFFFD.mp3"_qs);
+    QCOMPARE(EncodeFileName(list.SelectedPath()), names[0]);
+
+    // The text with U+FFFD in place of the bytes names no file.
+    list.SetMask("*");
     const QString error = ErrorOf([&] { list.ApplyFilePath(tmp.path() + u"/bad\uFFFD.mp3"_qs); });
     QCOMPARE(error, QString("EInOutError: File not found"));
-    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.Count(), 2);
+}
+
+// Names and their bytes: every byte string comes back from its text; valid
+// UTF-8 decodes as usual; the shown text has U+FFFD for each stray byte.
+void FileListTest::fileNameBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("undecoded");
+    QTest::newRow("ASCII") << QByteArray("song.mp3") << "song.mp3" << false;
+    QTest::newRow("UTF-8 Cyrillic") << QByteArray("Пісня.mp3") << "Пісня.mp3" << false;
+    QTest::newRow("outside the BMP")
+        << QByteArray("\xF0\x90\x82\x80.mp3") << u"\U00010080.mp3"_qs << false;
+    QTest::newRow("CP1251 name") << QByteArray("\xCF\xB3\xF1\xED\xFF.mp3")
+                                 << u"\u03F3\uFFFD\uFFFD\uFFFD.mp3"_qs << true;
+    QTest::newRow("cut sequence at the end") << QByteArray("a\xD0") << u"a\uFFFD"_qs << true;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << u"\uFFFD\uFFFD"_qs << true;
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xED\xB3\xBF") << u"\uFFFD\uFFFD\uFFFD"_qs << true;
+    QTest::newRow("above U+10FFFF")
+        << QByteArray("\xF4\x90\x80\x80") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs << true;
+}
+
+void FileListTest::fileNameBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, undecoded);
+    const QString text = DecodeFileName(bytes);
+    QCOMPARE(EncodeFileName(text), bytes);
+    QCOMPARE(DisplayFileName(text), shown);
+    QCOMPARE(HasUndecodedBytes(text), undecoded);
 }
 
 void FileListTest::selectionAndLine() {

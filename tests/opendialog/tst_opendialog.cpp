@@ -1,28 +1,32 @@
-// The file-open dialog: the rules of its answer, its settings, and the real
-// dialog driven through its widgets with keys and mouse clicks while Execute
-// runs its modal loop.
+// The file-open dialog: its stored settings, and the real dialog (Qt's own,
+// in its widget form) driven through its widgets with keys and mouse clicks
+// while Execute runs its modal loop: what it shows, what it answers, where it
+// comes up, which language it speaks, and that it writes nothing.
 
 #include "forms/Exceptions.h"
-#include "forms/OpenDialogAnswer.h"
-#include "forms/OpenDialogFilter.h"
-#include "forms/OpenDialogWindow.h"
+#include "forms/OpenFileDialog.h"
 #include "forms/TOpenDialog.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <functional>
 
 Q_DECLARE_METATYPE(LayoutValue)
@@ -40,22 +44,26 @@ void touch(const QString& path) {
 // Runs `script` on the next file-open dialog that comes up, from inside its
 // modal loop. A failing script has the dialog cancelled, and no dialog stays
 // up longer than a few seconds, so no test waits for ever.
-void driveNextDialog(std::function<void(OpenDialogWindow&)> script) {
+void driveNextDialog(std::function<void(OpenFileDialog&)> script) {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries, script] {
-        auto* window = dynamic_cast<OpenDialogWindow*>(QApplication::activeModalWidget());
-        if ((!window || !window->isVisible()) && ++*tries < 500) return;
+        auto* window = dynamic_cast<OpenFileDialog*>(QApplication::activeModalWidget());
+        if ((!window || !window->isVisible()) && ++*tries < 1000) return;
         poll->stop();
         poll->deleteLater();
         if (!window) return;
+        // Active, as a dialog is when it comes up, so that its name box has
+        // the keyboard focus while the script types.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) qWarning("the dialog did not become active");
         script(*window);
         if (!window->isVisible()) return;
         if (QTest::currentTestFailed()) {
             window->reject();
         } else {
             // A script may leave the dialog up on purpose for a while; never for ever.
-            QTimer::singleShot(5000, window, [window] {
+            QTimer::singleShot(10000, window, [window] {
                 qWarning("dialog left open by a test script: cancelled");
                 window->reject();
             });
@@ -70,42 +78,84 @@ void typeText(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-void typeIntoNameBox(OpenDialogWindow& w, const QString& text) {
-    w.NameEdit()->clear();
-    typeText(w.NameEdit(), text);
+// Types into the name box; the completion Qt offers meanwhile is closed, as
+// a user does who knows the name.
+void typeIntoNameBox(OpenFileDialog& w, const QString& text) {
+    w.NameBox()->setFocus();
+    w.NameBox()->selectAll();
+    QTest::keyClick(w.NameBox(), Qt::Key_Delete);
+    typeText(w.NameBox(), text);
+    if (QCompleter* completer = w.NameBox()->completer(); completer && completer->popup())
+        completer->popup()->hide();
 }
 
-QStringList shownEntries(const OpenDialogWindow& w) {
-    QStringList names;
-    const QAbstractItemModel* model = w.View()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        names << model->index(row, 0).data().toString();
+QAbstractItemView* shownView(const OpenFileDialog& w) {
+    if (w.viewMode() == QFileDialog::Detail) return w.findChild<QTreeView*>("treeView");
+    return w.findChild<QListView*>("listView");
+}
+
+// The names the dialog shows for its folder, in its order, once it has read
+// the folder (Qt reads folders on a thread of its own, and sorts what it read
+// a little later): at least `atLeast` of them, the same for 100 ms.
+QStringList shownEntries(const OpenFileDialog& w, qsizetype atLeast = 1) {
+    const QAbstractItemView* view = shownView(w);
+    const QAbstractItemModel* model = view->model();
+    QStringList names, before;
+    int same = 0;
+    for (int wait = 0; wait < 500 && same < 5; ++wait) {
+        QTest::qWait(20);
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            names << model->index(row, 0, root).data().toString();
+        same = names.size() >= atLeast && names == before ? same + 1 : 0;
+        before = names;
+    }
     return names;
 }
 
-QModelIndex entryIndex(const OpenDialogWindow& w, const QString& name) {
-    const QAbstractItemModel* model = w.View()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == name) return model->index(row, 0);
+QModelIndex entryIndex(const OpenFileDialog& w, const QString& name) {
+    const QAbstractItemView* view = shownView(w);
+    const QAbstractItemModel* model = view->model();
+    for (int wait = 0; wait < 300; ++wait) {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            if (model->index(row, 0, root).data().toString() == name)
+                return model->index(row, 0, root);
+        QTest::qWait(10);
+    }
     return {};
 }
 
-void clickEntry(OpenDialogWindow& w, const QString& name, Qt::KeyboardModifiers modifiers = {}) {
+void clickEntry(OpenFileDialog& w, const QString& name, Qt::KeyboardModifiers modifiers = {}) {
     const QModelIndex index = entryIndex(w, name);
     QVERIFY2(index.isValid(), qPrintable(name));
-    w.View()->scrollTo(index);
-    QTest::mouseClick(w.View()->viewport(), Qt::LeftButton, modifiers,
-                      w.View()->visualRect(index).center());
+    QAbstractItemView* view = shownView(w);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                      view->visualRect(index).center());
 }
 
-// Sent to the window, as the window system does, so that the toolkit itself
-// makes the double click out of two presses.
-void doubleClickEntry(OpenDialogWindow& w, const QString& name) {
+void doubleClickEntry(OpenFileDialog& w, const QString& name) {
     const QModelIndex index = entryIndex(w, name);
     QVERIFY2(index.isValid(), qPrintable(name));
-    w.View()->scrollTo(index);
-    const QPoint at = w.View()->viewport()->mapTo(&w, w.View()->visualRect(index).center());
-    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, at);
+    QAbstractItemView* view = shownView(w);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+QPushButton* dialogButton(const OpenFileDialog& w, QDialogButtonBox::StandardButton which) {
+    return w.findChild<QDialogButtonBox*>("buttonBox")->button(which);
+}
+
+void pressOpen(OpenFileDialog& w) {
+    QTest::mouseClick(dialogButton(w, QDialogButtonBox::Open), Qt::LeftButton);
+}
+
+QString shownFolder(const OpenFileDialog& w) {
+    return w.directory().absolutePath();
 }
 
 TOpenDialog* newProgramDialog() {
@@ -117,40 +167,23 @@ TOpenDialog* newProgramDialog() {
     return d;
 }
 
-// A stand-in for the player window: counts its paint events and clicks.
-class PaintCounter : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        ++paints;
-        QPainter(this).fillRect(rect(), Qt::yellow);
-    }
-};
-
 } // namespace
 
 class OpenDialogTest : public QObject {
     Q_OBJECT
 public:
-    explicit OpenDialogTest(QString home) : home_(std::move(home)) {}
+    OpenDialogTest(QString home, QString program) : home_(std::move(home)), program_(program) {}
 
 private slots:
     void initTestCase();
     void init();
 
-    void answer_data();
-    void answer();
-    void nameBox_data();
-    void nameBox();
-    void filter();
-    void patterns_data();
-    void patterns();
     void settings_data();
     void settings();
-    void topLeft_data();
-    void topLeft();
+    void answerLimit_data();
+    void answerLimit();
+    void thirdDown_data();
+    void thirdDown();
 
     void firstUse();
     void startFolder_data();
@@ -158,24 +191,26 @@ private slots:
     void typedName_data();
     void typedName();
     void nextUseStartsAtChosenPath();
-    void typedFolder();
-    void typedWildcard();
-    void walkFolders();
+    void folders();
+    void naturalUkrainianOrder();
     void multiSelection();
     void overLongAnswer();
     void cancel_data();
     void cancel();
     void options();
     void placement();
-    void modalWhileTimersAndPaintingGoOn();
+    void language_data();
+    void language();
 
     void writesNoFile(); // last: it looks at what all the others left behind
 
 private:
     QString home_;
+    QString program_;
     QTemporaryDir tree_;
     QString root_;
     QString many_;
+    QStringList made_;
     std::unique_ptr<TOpenDialog> dialog_;
 };
 
@@ -187,6 +222,9 @@ void OpenDialogTest::initTestCase() {
     touch(root_ + QStringLiteral("/Пісня.mp3"));
     QVERIFY(QDir(root_).mkpath(QStringLiteral("sub/deeper")));
     touch(root_ + QStringLiteral("/sub/inner.mp3"));
+    QVERIFY(QDir(root_).mkpath(QStringLiteral("twins")));
+    touch(root_ + QStringLiteral("/twins/Song.mp3"));
+    touch(root_ + QStringLiteral("/twins/song.mp3"));
     // Enough long names that selecting them all exceeds the answer limit.
     many_ = root_ + QStringLiteral("/many");
     QVERIFY(QDir().mkpath(many_));
@@ -194,108 +232,16 @@ void OpenDialogTest::initTestCase() {
         touch(many_ +
               QStringLiteral("/%1%2.mp3").arg(i, 3, 10, QLatin1Char('0')).arg(QString(220, u'x')));
     QVERIFY(QDir::setCurrent(root_));
+    QDirIterator it(root_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        made_ << it.next();
+    made_.sort();
 }
 
 void OpenDialogTest::init() {
     QVERIFY(QDir::setCurrent(root_));
     dialog_.reset(newProgramDialog());
-}
-
-// ---- The answer: folder and names to full paths -------------------------------------------
-
-void OpenDialogTest::answer_data() {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QStringList>("paths");
-
-    QTest::newRow("one name") << "/m" << QStringList{"a.mp3"} << true << QStringList{"/m/a.mp3"};
-    QTest::newRow("several, dialog order kept")
-        << "/m" << QStringList{"b.mp3", "a.mp3"} << true << QStringList{"/m/b.mp3", "/m/a.mp3"};
-    QTest::newRow("full path taken as it is")
-        << "/m" << QStringList{"/x/y.mp3", "a.mp3"} << true << QStringList{"/x/y.mp3", "/m/a.mp3"};
-    QTest::newRow("root folder: one separator")
-        << "/" << QStringList{"a.mp3"} << true << QStringList{"/a.mp3"};
-    QTest::newRow("folder ending in /")
-        << "/m/" << QStringList{"a.mp3"} << true << QStringList{"/m/a.mp3"};
-    QTest::newRow("relative name with folders")
-        << "/m" << QStringList{"s/../a.mp3"} << true << QStringList{"/m/s/../a.mp3"};
-    QTest::newRow("no name") << "/m" << QStringList{} << false << QStringList{};
-    // "/m", NUL, the name, NUL, final NUL: 2 + 1 + n + 1 + 1 characters.
-    QTest::newRow("exactly at the limit") << "/m" << QStringList{QString(65514, u'n')} << true
-                                          << QStringList{"/m/" + QString(65514, u'n')};
-    QTest::newRow("one over the limit")
-        << "/m" << QStringList{QString(65515, u'n')} << false << QStringList{};
-    QStringList many;
-    for (int i = 0; i < 300; ++i)
-        many << QString(220, QChar(u'a' + i % 26));
-    QTest::newRow("many long names") << "/m" << many << false << QStringList{};
-}
-
-void OpenDialogTest::answer() {
-    QFETCH(QString, folder);
-    QFETCH(QStringList, names);
-    QFETCH(bool, ok);
-    QFETCH(QStringList, paths);
-    const std::optional<QStringList> result = ResolveOpenDialogAnswer(folder, names);
-    QCOMPARE(result.has_value(), ok);
-    if (ok) QCOMPARE(*result, paths);
-}
-
-void OpenDialogTest::nameBox_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("plain name") << "a.mp3" << QStringList{"a.mp3"};
-    QTest::newRow("spaces kept") << " my song .mp3" << QStringList{" my song .mp3"};
-    QTest::newRow("quoted names") << R"("a.mp3" "b c.mp3")" << QStringList{"a.mp3", "b c.mp3"};
-    QTest::newRow("one quoted name") << R"("b c.mp3")" << QStringList{"b c.mp3"};
-    QTest::newRow("unclosed last quote") << R"("a.mp3" "b)" << QStringList{"a.mp3", "b"};
-    QTest::newRow("quote inside a name") << R"(say "hi".mp3)" << QStringList{R"(say "hi".mp3)"};
-    QTest::newRow("empty quotes") << R"("")" << QStringList{};
-    QTest::newRow("empty") << "" << QStringList{};
-}
-
-void OpenDialogTest::nameBox() {
-    QFETCH(QString, text);
-    QFETCH(QStringList, names);
-    QCOMPARE(SplitNameBox(text), names);
-    if (names.size() > 1) QCOMPARE(SplitNameBox(JoinNameBox(names)), names);
-}
-
-void OpenDialogTest::filter() {
-    const QList<OpenDialogFilterEntry> program = ParseOpenDialogFilter(programFilter);
-    QCOMPARE(program.size(), 1);
-    QCOMPARE(program[0].description, QStringLiteral("Всі файли які підтримуються програмою"));
-    QCOMPARE(program[0].patterns,
-             (QStringList{"*.mp3", "*.wav", "*.midi", "*.wma", "*.avi", "*.mp1", "*.mp2", "*.ra"}));
-
-    const QList<OpenDialogFilterEntry> two = ParseOpenDialogFilter("A|*.a|B|*.b;*.c ;;");
-    QCOMPARE(two.size(), 2);
-    QCOMPARE(two[1].patterns, (QStringList{"*.b", "*.c"}));
-    QCOMPARE(ParseOpenDialogFilter("A|*.a|B").size(), 1); // description without patterns
-    QVERIFY(ParseOpenDialogFilter("").isEmpty());
-}
-
-void OpenDialogTest::patterns_data() {
-    QTest::addColumn<QStringList>("patterns");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("shown");
-    const QStringList audio{"*.mp3", "*.wav"};
-    QTest::newRow("listed") << audio << "a.mp3" << true;
-    QTest::newRow("letter case") << audio << "B.MP3" << true;
-    QTest::newRow("Cyrillic name") << audio << "Пісня.WAV" << true;
-    QTest::newRow("other type") << audio << "a.mp3.txt" << false;
-    QTest::newRow("brackets are letters") << QStringList{"[a].mp3"} << "[a].mp3" << true;
-    QTest::newRow("brackets no class") << QStringList{"[a].mp3"} << "a.mp3" << false;
-    QTest::newRow("*.* shows all") << QStringList{"*.*"} << "README" << true;
-    QTest::newRow("no patterns shows all") << QStringList{} << "README" << true;
-}
-
-void OpenDialogTest::patterns() {
-    QFETCH(QStringList, patterns);
-    QFETCH(QString, name);
-    QFETCH(bool, shown);
-    QCOMPARE(OpenDialogPatterns(patterns).Matches(name), shown);
 }
 
 // ---- Stored settings -----------------------------------------------------------------------
@@ -365,9 +311,36 @@ void OpenDialogTest::settings() {
     }
 }
 
-void OpenDialogTest::topLeft_data() {
+// ---- The rules of the answer's size and of the dialog's place -------------------------------
+
+void OpenDialogTest::answerLimit_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("fits");
+    // "/m", NUL, the name, NUL, final NUL: 2 + 1 + n + 1 + 1 characters.
+    QTest::newRow("exactly at the limit")
+        << "/m" << QStringList{"/m/" + QString(65514, u'n')} << true;
+    QTest::newRow("one over the limit")
+        << "/m" << QStringList{"/m/" + QString(65515, u'n')} << false;
+    QTest::newRow("a full path outside counts whole")
+        << "/m" << QStringList{"/x/" + QString(65512, u'n')} << false;
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << "/m/" + QString(220, QChar(u'a' + i % 26));
+    QTest::newRow("many long names") << "/m" << many << false;
+    QTest::newRow("a few names") << "/m" << many.mid(0, 3) << true;
+}
+
+void OpenDialogTest::answerLimit() {
+    QFETCH(QString, folder);
+    QFETCH(QStringList, paths);
+    QFETCH(bool, fits);
+    QCOMPARE(AnswerFits(folder, paths), fits);
+}
+
+void OpenDialogTest::thirdDown_data() {
     QTest::addColumn<QRect>("available");
-    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("topLeft");
     QTest::newRow("plain screen") << QRect(0, 0, 800, 600) << QSize(560, 380) << QPoint(120, 73);
     QTest::newRow("panel on top, second monitor")
@@ -376,35 +349,49 @@ void OpenDialogTest::topLeft_data() {
         << QRect(0, 20, 800, 300) << QSize(560, 400) << QPoint(120, 20);
 }
 
-void OpenDialogTest::topLeft() {
+void OpenDialogTest::thirdDown() {
     QFETCH(QRect, available);
-    QFETCH(QSize, frame);
+    QFETCH(QSize, outer);
     QFETCH(QPoint, topLeft);
-    QCOMPARE(OpenDialogTopLeft(available, frame), topLeft);
+    QCOMPARE(ThirdDownPlace(available, outer), topLeft);
 }
 
 // ---- The real dialog -----------------------------------------------------------------------
 
 void OpenDialogTest::firstUse() {
     bool seen = false;
-    driveNextDialog([&](OpenDialogWindow& w) {
+    driveNextDialog([&](OpenFileDialog& w) {
         seen = true;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Відкрити"));
-        QCOMPARE(w.Folder(), root_); // no folder given: the working folder
-        QCOMPARE(w.NameEdit()->text(), QStringLiteral("Пісня № ..."));
-        QCOMPARE(w.TypeCombo()->count(), 1);
-        QCOMPARE(w.TypeCombo()->currentText(),
-                 QStringLiteral("Всі файли які підтримуються програмою"));
-        // Folders first, then the files the patterns admit; no hidden names.
-        QCOMPARE(shownEntries(w),
-                 (QStringList{"many", "sub", "a.mp3", "b.MP3", "c.wav", "Пісня.mp3"}));
-        QCOMPARE(w.View()->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(!w.ReadOnlyBox());
+        QVERIFY(w.testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Open")); // Qt's own; English under C
+        QCOMPARE(shownFolder(w), root_);                   // no folder given: the working folder
+        QCOMPARE(w.NameBox()->text(), QStringLiteral("Пісня № ..."));
+        auto* types = w.findChild<QComboBox*>("fileTypeCombo");
+        QCOMPARE(types->count(), 1);
+        QCOMPARE(types->currentText(), QStringLiteral("Всі файли які підтримуються програмою"));
+        QCOMPARE(w.nameFilters().first(),
+                 QStringLiteral("Всі файли які підтримуються програмою "
+                                "(*.mp3 *.wav *.midi *.wma *.avi *.mp1 *.mp2 *.ra)"));
+        // Folders first, then the files the patterns admit whatever their
+        // letter case, in the Ukrainian order (Cyrillic first); no hidden names.
+        QCOMPARE(shownEntries(w, 7),
+                 (QStringList{"many", "sub", "twins", "Пісня.mp3", "a.mp3", "b.MP3", "c.wav"}));
+        QCOMPARE(shownView(w)->selectionMode(), QAbstractItemView::ExtendedSelection);
+        // Resizable, with a close box and no minimise box.
+        QVERIFY(w.minimumSize() != w.maximumSize());
+        QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
+        // Places: the computer, home and the root at least.
+        QVERIFY(w.sidebarUrls().contains(QUrl::fromLocalFile(QDir::homePath())));
+        QVERIFY(w.sidebarUrls().contains(QUrl::fromLocalFile("/")));
+        for (const char* name : {"backButton", "forwardButton", "toParentButton"})
+            QVERIFY2(w.findChild<QToolButton*>(name), name);
         // The box's first text is selected: typing replaces it.
-        QCOMPARE(w.NameEdit()->selectedText(), w.NameEdit()->text());
-        QTest::keyClicks(w.NameEdit(), "c.wav");
-        QCOMPARE(w.NameEdit()->text(), QStringLiteral("c.wav"));
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QCOMPARE(w.NameBox()->selectedText(), w.NameBox()->text());
+        QTest::keyClicks(w.NameBox(), "c.wav");
+        QCOMPARE(w.NameBox()->text(), QStringLiteral("c.wav"));
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
     QVERIFY(seen);
@@ -459,15 +446,15 @@ void OpenDialogTest::startFolder() {
     QFETCH(QString, box);
     dialog_->FileName = fileName.replace(u'@', root_);
     dialog_->InitialDir = initialDir.replace(u'@', root_);
-    QString shownFolder, shownBox;
-    driveNextDialog([&](OpenDialogWindow& w) {
-        shownFolder = w.Folder();
-        shownBox = w.NameEdit()->text();
-        QTest::keyClick(w.NameEdit(), Qt::Key_Escape);
+    QString seenFolder, seenBox;
+    driveNextDialog([&](OpenFileDialog& w) {
+        seenFolder = shownFolder(w);
+        seenBox = w.NameBox()->text();
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
     });
     QVERIFY(!dialog_->Execute());
-    QCOMPARE(shownFolder, root_ + folder);
-    QCOMPARE(shownBox, box);
+    QCOMPARE(seenFolder, root_ + folder);
+    QCOMPARE(seenBox, box);
 }
 
 void OpenDialogTest::typedName_data() {
@@ -477,6 +464,8 @@ void OpenDialogTest::typedName_data() {
                                         << "@/a.mp3";
     QTest::newRow("Cyrillic name") << "Пісня.mp3"
                                    << "@/Пісня.mp3";
+    QTest::newRow("full path") << "@/sub/inner.mp3"
+                               << "@/sub/inner.mp3";
     QTest::newRow("missing file, as typed") << "missing.mp3"
                                             << "@/missing.mp3";
     QTest::newRow("in a subfolder") << "sub/inner.mp3"
@@ -487,16 +476,26 @@ void OpenDialogTest::typedName_data() {
                                           << "@/Пісня № ...";
     QTest::newRow("name with ; and brackets") << "[a];b.mp3"
                                               << "@/[a];b.mp3";
-    QTest::newRow("one quoted name") << "\"a b.mp3\""
-                                     << "@/a b.mp3";
+    // Letter case does not count: the file system's spelling is answered...
+    QTest::newRow("other letter case") << "A.MP3"
+                                       << "@/a.mp3";
+    QTest::newRow("other case, Cyrillic") << "ПІСНЯ.MP3"
+                                          << "@/Пісня.mp3";
+    QTest::newRow("other case in the folder too") << "SUB/INNER.mp3"
+                                                  << "@/sub/inner.mp3";
+    QTest::newRow("spelled exactly among twins") << "twins/song.mp3"
+                                                 << "@/twins/song.mp3";
+    // ...unless the folder holds several spellings and none is the one typed.
+    QTest::newRow("twins in other case") << "twins/SONG.mp3"
+                                         << "@/twins/SONG.mp3";
 }
 
 void OpenDialogTest::typedName() {
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
-    driveNextDialog([&](OpenDialogWindow& w) {
-        if (!typed.isEmpty()) typeIntoNameBox(w, typed);
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+    driveNextDialog([&](OpenFileDialog& w) {
+        if (!typed.isEmpty()) typeIntoNameBox(w, QString(typed).replace(u'@', root_));
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen.replace(u'@', root_));
@@ -504,165 +503,161 @@ void OpenDialogTest::typedName() {
 }
 
 void OpenDialogTest::nextUseStartsAtChosenPath() {
-    driveNextDialog([&](OpenDialogWindow& w) {
+    driveNextDialog([&](OpenFileDialog& w) {
         typeIntoNameBox(w, "sub/inner.mp3");
-        QTest::mouseClick(w.OpenButton(), Qt::LeftButton);
+        pressOpen(w);
     });
     QVERIFY(dialog_->Execute());
-    QString shownFolder, shownBox;
-    driveNextDialog([&](OpenDialogWindow& w) {
-        shownFolder = w.Folder();
-        shownBox = w.NameEdit()->text();
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return); // takes the same file again
+    QString seenFolder, seenBox;
+    driveNextDialog([&](OpenFileDialog& w) {
+        seenFolder = shownFolder(w);
+        seenBox = w.NameBox()->text();
+        QTest::keyClick(w.NameBox(), Qt::Key_Return); // takes the same file again
     });
     QVERIFY(dialog_->Execute());
-    QCOMPARE(shownFolder, root_ + "/sub");
-    QCOMPARE(shownBox, QStringLiteral("inner.mp3"));
+    QCOMPARE(seenFolder, root_ + "/sub");
+    QCOMPARE(seenBox, QStringLiteral("inner.mp3"));
     QCOMPARE(dialog_->FileName, root_ + "/sub/inner.mp3");
 }
 
-void OpenDialogTest::typedFolder() {
-    driveNextDialog([&](OpenDialogWindow& w) {
+// Folders are entered, never answered: typed, typed in other case, "~",
+// selected followed by Open, double-clicked; back, forward and up walk them.
+void OpenDialogTest::folders() {
+    driveNextDialog([&](OpenFileDialog& w) {
         typeIntoNameBox(w, "sub");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
         QVERIFY(w.isVisible());
-        QCOMPARE(w.Folder(), root_ + "/sub");
-        QCOMPARE(shownEntries(w), (QStringList{"deeper", "inner.mp3"}));
-        QCOMPARE(w.NameEdit()->text(), QString());
+        QCOMPARE(shownFolder(w), root_ + "/sub");
+        QCOMPARE(shownEntries(w, 2), (QStringList{"deeper", "inner.mp3"}));
+        QCOMPARE(w.NameBox()->text(), QString());
 
-        typeIntoNameBox(w, "../many/");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QCOMPARE(w.Folder(), many_);
+        QTest::mouseClick(w.findChild<QToolButton*>("backButton"), Qt::LeftButton);
+        QCOMPARE(shownFolder(w), root_);
+        QTest::mouseClick(w.findChild<QToolButton*>("forwardButton"), Qt::LeftButton);
+        QCOMPARE(shownFolder(w), root_ + "/sub");
+        QTest::mouseClick(w.findChild<QToolButton*>("toParentButton"), Qt::LeftButton);
+        QCOMPARE(shownFolder(w), root_);
 
-        typeIntoNameBox(w, root_ + "/sub/deeper");
-        QTest::mouseClick(w.OpenButton(), Qt::LeftButton);
+        typeIntoNameBox(w, "TWINS");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        QCOMPARE(shownFolder(w), root_ + "/twins");
+
+        typeIntoNameBox(w, "~");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
         QVERIFY(w.isVisible());
-        QCOMPARE(w.Folder(), root_ + "/sub/deeper");
-        QVERIFY(shownEntries(w).isEmpty());
-        QVERIFY(w.StatusText().isEmpty());
+        QCOMPARE(shownFolder(w), QDir::homePath());
 
-        // A file in place of a folder: answered as a file name below it.
-        typeIntoNameBox(w, root_ + "/a.mp3/x.mp3");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        typeIntoNameBox(w, root_);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        QCOMPARE(shownFolder(w), root_);
+
+        // A selected folder and Open: the folder is entered.
+        clickEntry(w, "sub");
+        pressOpen(w);
+        QVERIFY(w.isVisible());
+        QCOMPARE(shownFolder(w), root_ + "/sub");
+
+        QTest::mouseClick(w.findChild<QToolButton*>("toParentButton"), Qt::LeftButton);
+        doubleClickEntry(w, "sub");
+        QCOMPARE(shownFolder(w), root_ + "/sub");
+        // A double click on a file answers it.
+        doubleClickEntry(w, "inner.mp3");
     });
     QVERIFY(dialog_->Execute());
-    QCOMPARE(dialog_->FileName, root_ + "/a.mp3/x.mp3");
+    QCOMPARE(dialog_->FileName, root_ + "/sub/inner.mp3");
 }
 
-void OpenDialogTest::typedWildcard() {
-    driveNextDialog([&](OpenDialogWindow& w) {
-        typeIntoNameBox(w, "*.wav");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.Folder(), root_);
-        QCOMPARE(shownEntries(w), (QStringList{"many", "sub", "c.wav"}));
-        QCOMPARE(w.NameEdit()->text(), QStringLiteral("*.wav"));
-
-        typeIntoNameBox(w, "?.MP3");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QCOMPARE(shownEntries(w), (QStringList{"many", "sub", "a.mp3", "b.MP3"}));
-
-        typeIntoNameBox(w, "*.txt"); // beyond the file types: the typed pattern rules
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QCOMPARE(shownEntries(w), (QStringList{"many", "sub", "notes.txt"}));
-
-        typeIntoNameBox(w, "sub/*.mp3"); // a folder in front is entered first
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QCOMPARE(w.Folder(), root_ + "/sub");
-        QCOMPARE(shownEntries(w), (QStringList{"deeper", "inner.mp3"}));
-        QCOMPARE(w.NameEdit()->text(), QStringLiteral("*.mp3"));
-
-        typeIntoNameBox(w, "/no/such/*.mp3"); // a folder that is not there: stays
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.Folder(), root_ + "/sub");
-        QVERIFY(w.StatusText().contains("/no/such"));
-        QTest::mouseClick(w.CancelButton(), Qt::LeftButton);
+// Names sort in natural order ("2" before "10") and in the Ukrainian
+// alphabet, in the list and in the detail view, by name either way; the
+// detail view sorts by its other columns too.
+void OpenDialogTest::naturalUkrainianOrder() {
+    QTemporaryDir sorted;
+    QVERIFY(sorted.isValid());
+    const QStringList order{"track2.mp3", "track10.mp3", "Гора.mp3", "Ґанок.mp3",
+                            "Дім.mp3",    "Епоха.mp3",   "Єва.mp3",  "Ирій.mp3",
+                            "Іра.mp3",    "Їжак.mp3",    "Йод.mp3",  "Яблуко.mp3"};
+    for (const QString& name : order)
+        touch(sorted.path() + u'/' + name);
+    QFile big(sorted.path() + "/Яблуко.mp3");
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.write(QByteArray(5000, 'x')) == 5000);
+    big.close();
+    dialog_->FileName = sorted.path() + "/x.mp3";
+    QStringList listed, detailed, descending, bySize;
+    driveNextDialog([&](OpenFileDialog& w) {
+        w.setViewMode(QFileDialog::List);
+        listed = shownEntries(w, order.size());
+        w.setViewMode(QFileDialog::Detail);
+        auto* tree = w.findChild<QTreeView*>("treeView");
+        QVERIFY(tree->isSortingEnabled());
+        QVERIFY(tree->header()->count() >= 4); // name, size, type, date
+        detailed = shownEntries(w, order.size());
+        tree->sortByColumn(0, Qt::DescendingOrder);
+        descending = shownEntries(w, order.size());
+        tree->sortByColumn(1, Qt::DescendingOrder);
+        bySize = shownEntries(w, order.size());
+        tree->sortByColumn(0, Qt::AscendingOrder);
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
     });
     QVERIFY(!dialog_->Execute());
-    QCOMPARE(dialog_->FileName, QStringLiteral("Пісня № ..."));
-}
-
-void OpenDialogTest::walkFolders() {
-    driveNextDialog([&](OpenDialogWindow& w) {
-        doubleClickEntry(w, "sub");
-        QCOMPARE(w.Folder(), root_ + "/sub");
-
-        // Backspace goes up and keeps the folder left as the current entry.
-        w.View()->setFocus();
-        QTest::keyClick(w.View(), Qt::Key_Backspace);
-        QCOMPARE(w.Folder(), root_);
-        QCOMPARE(w.View()->currentIndex().data().toString(), QStringLiteral("sub"));
-
-        // Enter on a folder enters it and confirms nothing.
-        QTest::keyClick(w.View(), Qt::Key_Return);
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.Folder(), root_ + "/sub");
-
-        QTest::mouseClick(w.UpButton(), Qt::LeftButton);
-        QTest::mouseClick(w.UpButton(), Qt::LeftButton);
-        QCOMPARE(w.Folder(), QDir::cleanPath(root_ + "/.."));
-        typeIntoNameBox(w, "/");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        QCOMPARE(w.Folder(), QStringLiteral("/"));
-        QVERIFY(!w.UpButton()->isEnabled());
-
-        // Back down, and a double click on a file confirms it.
-        typeIntoNameBox(w, root_);
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
-        doubleClickEntry(w, "b.MP3");
-    });
-    QVERIFY(dialog_->Execute());
-    QCOMPARE(dialog_->FileName, root_ + "/b.MP3");
+    // The Ukrainian alphabet puts Cyrillic before Latin.
+    QStringList expected = order.mid(2) + order.mid(0, 2);
+    QCOMPARE(listed, expected);
+    QCOMPARE(detailed, expected);
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(descending, expected);
+    QCOMPARE(bySize.first(), QStringLiteral("Яблуко.mp3"));
 }
 
 void OpenDialogTest::multiSelection() {
     QString box;
-    driveNextDialog([&](OpenDialogWindow& w) {
-        clickEntry(w, "c.wav");
-        clickEntry(w, "a.mp3", Qt::ControlModifier);
-        clickEntry(w, "sub", Qt::ControlModifier); // a folder in the selection is no answer
+    driveNextDialog([&](OpenFileDialog& w) {
+        w.setViewMode(QFileDialog::List);
+        clickEntry(w, "a.mp3");
         clickEntry(w, "b.MP3", Qt::ControlModifier);
-        box = w.NameEdit()->text();
-        QTest::mouseClick(w.OpenButton(), Qt::LeftButton);
+        clickEntry(w, "sub", Qt::ControlModifier); // a folder in the selection is no answer
+        clickEntry(w, "c.wav", Qt::ControlModifier);
+        box = w.NameBox()->text();
+        pressOpen(w);
     });
     QVERIFY(dialog_->Execute());
     QCOMPARE(box, QStringLiteral("\"a.mp3\" \"b.MP3\" \"c.wav\""));
     QCOMPARE(dialog_->Files, (QStringList{root_ + "/a.mp3", root_ + "/b.MP3", root_ + "/c.wav"}));
     QCOMPARE(dialog_->FileName, root_ + "/a.mp3"); // the first is taken
 
-    // Names typed in quotes answer together too, and Enter in the list confirms.
-    driveNextDialog([&](OpenDialogWindow& w) {
-        typeIntoNameBox(w, "\"c.wav\" \"/x/y.mp3\"");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+    // Names typed in quotes answer together too, in the order typed.
+    driveNextDialog([&](OpenFileDialog& w) {
+        typeIntoNameBox(w, "\"c.wav\" \"a.mp3\"");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
-    QCOMPARE(dialog_->Files, (QStringList{root_ + "/c.wav", "/x/y.mp3"}));
+    QCOMPARE(dialog_->Files, (QStringList{root_ + "/c.wav", root_ + "/a.mp3"}));
     QCOMPARE(dialog_->FileName, root_ + "/c.wav");
 }
 
 void OpenDialogTest::overLongAnswer() {
     dialog_->FileName = many_ + "/keep.mp3";
     dialog_->Files = QStringList{"before"};
-    bool allSelected = false;
-    driveNextDialog([&](OpenDialogWindow& w) {
-        QCOMPARE(w.Folder(), many_);
-        w.View()->setFocus();
-        QTest::keyClick(w.View(), Qt::Key_A, Qt::ControlModifier);
-        allSelected = w.View()->selectionModel()->selectedRows().size() == 300;
-        QTest::mouseClick(w.OpenButton(), Qt::LeftButton);
+    qsizetype selected = 0;
+    driveNextDialog([&](OpenFileDialog& w) {
+        QCOMPARE(shownFolder(w), many_);
+        QCOMPARE(shownEntries(w, 300).size(), 300);
+        QAbstractItemView* view = shownView(w);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        selected = view->selectionModel()->selectedRows().size();
+        pressOpen(w);
     });
     QVERIFY(!dialog_->Execute());
-    QVERIFY(allSelected);
+    QCOMPARE(selected, 300);
     QCOMPARE(dialog_->FileName, many_ + "/keep.mp3");
     QCOMPARE(dialog_->Files, QStringList{"before"});
 
     // Fewer of the same names fit: 280 × 228 characters and the folder.
-    driveNextDialog([&](OpenDialogWindow& w) {
-        const QAbstractItemModel* model = w.View()->model();
-        clickEntry(w, model->index(0, 0).data().toString());
-        clickEntry(w, model->index(279, 0).data().toString(), Qt::ShiftModifier);
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+    driveNextDialog([&](OpenFileDialog& w) {
+        const QStringList names = shownEntries(w, 300);
+        clickEntry(w, names[0]);
+        clickEntry(w, names[279], Qt::ShiftModifier);
+        pressOpen(w);
     });
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->Files.size(), 280);
@@ -680,11 +675,12 @@ void OpenDialogTest::cancel_data() {
 void OpenDialogTest::cancel() {
     QFETCH(QString, how);
     dialog_->Files = QStringList{"before"};
-    driveNextDialog([&](OpenDialogWindow& w) {
+    driveNextDialog([&](OpenFileDialog& w) {
         typeIntoNameBox(w, "a.mp3");
         clickEntry(w, "c.wav");
-        if (how == "escape") QTest::keyClick(w.NameEdit(), Qt::Key_Escape);
-        if (how == "button") QTest::mouseClick(w.CancelButton(), Qt::LeftButton);
+        if (how == "escape") QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+        if (how == "button")
+            QTest::mouseClick(dialogButton(w, QDialogButtonBox::Cancel), Qt::LeftButton);
         if (how == "close") w.close();
     });
     QVERIFY(!dialog_->Execute());
@@ -694,123 +690,159 @@ void OpenDialogTest::cancel() {
 }
 
 void OpenDialogTest::options() {
-    // Without the program's options: one file at a time, fixed size, a
-    // read-only box; hidden names on request; an extension added to a typed name.
-    dialog_->Options = {ofReadOnly, ofForceShowHidden};
+    // Without the program's options: one file at a time, fixed size, hidden
+    // names on request, an extension added to a typed name, a title of its own.
+    dialog_->Options = {ofForceShowHidden};
     dialog_->DefaultExt = "mp3";
     dialog_->Title = "Вибір пісні";
-    driveNextDialog([&](OpenDialogWindow& w) {
+    driveNextDialog([&](OpenFileDialog& w) {
         QCOMPARE(w.windowTitle(), QStringLiteral("Вибір пісні"));
-        QCOMPARE(w.View()->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(shownView(w)->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(w.minimumSize(), w.maximumSize());
-        QVERIFY(w.ReadOnlyBox() && w.ReadOnlyBox()->isChecked());
-        QVERIFY(shownEntries(w).contains(".hidden.mp3"));
-        QTest::keyClick(w.ReadOnlyBox(), Qt::Key_Space);
+        QVERIFY(shownEntries(w, 9).contains(".hidden.mp3"));
         typeIntoNameBox(w, "song");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, root_ + "/song.mp3");
-    QVERIFY(!dialog_->Options.contains(ofReadOnly));
     QVERIFY(!dialog_->Options.contains(ofExtensionDifferent));
 
-    // The program's options: resizable; existence required only when asked.
+    // Existence required on request: Qt's own message, and the dialog stays.
     dialog_->Options = {ofHideReadOnly, ofEnableSizing, ofFileMustExist};
-    driveNextDialog([&](OpenDialogWindow& w) {
-        QVERIFY(w.minimumSize() != w.maximumSize());
-        QVERIFY(!w.ReadOnlyBox());
+    dialog_->DefaultExt.clear();
+    dialog_->Title.clear();
+    QString message;
+    driveNextDialog([&](OpenFileDialog& w) {
+        QVERIFY(!shownEntries(w).contains(".hidden.mp3"));
         typeIntoNameBox(w, "missing.wav");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            message = box->text();
+            box->accept();
+        });
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        QTRY_VERIFY(!message.isEmpty());
         QVERIFY(w.isVisible());
-        QVERIFY(w.StatusText().contains("missing.wav"));
         typeIntoNameBox(w, "c.wav");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
+    QVERIFY2(message.contains("missing.wav") && message.contains("File not found"),
+             qPrintable(message));
     QCOMPARE(dialog_->FileName, root_ + "/c.wav");
-    QVERIFY(dialog_->Options.contains(ofExtensionDifferent));
 }
 
 void OpenDialogTest::placement() {
+    QWidget player;
+    player.setGeometry(40, 40, 200, 100);
+    player.show();
+    player.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&player));
     QRect frame;
-    driveNextDialog([&](OpenDialogWindow& w) {
+    QWidget* parent = nullptr;
+    driveNextDialog([&](OpenFileDialog& w) {
         frame = w.frameGeometry();
-        QTest::keyClick(w.NameEdit(), Qt::Key_Escape);
+        parent = w.parentWidget();
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
     });
     QVERIFY(!dialog_->Execute());
+    QCOMPARE(parent, &player); // kept in front of the window that asked for it
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(frame.isValid());
     QCOMPARE(frame.left(), available.left() + (available.width() - frame.width()) / 2);
     QCOMPARE(frame.top(), available.top() + (available.height() - frame.height()) / 3);
 }
 
-void OpenDialogTest::modalWhileTimersAndPaintingGoOn() {
-    PaintCounter player;
-    player.resize(200, 120);
-    auto* button = new QPushButton("Play", &player);
-    button->setGeometry(10, 10, 80, 30);
-    int clicks = 0;
-    connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    player.show();
-    player.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&player));
+// Qt's own texts follow the desktop's language; under a locale without a
+// translation they stay English. Each locale runs in a process of its own,
+// since a process reads its locale once.
+void OpenDialogTest::language_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Ukrainian") << "uk_UA.UTF-8"
+                               << "Відкрити"
+                               << "Скасувати";
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "Öffnen"
+                            << "Abbrechen";
+    QTest::newRow("none") << "C.UTF-8"
+                          << "Open"
+                          << "Cancel";
+}
 
-    int ticks = 0;
-    int paintsWhenUp = -1;
-    QTimer caption;
-    connect(&caption, &QTimer::timeout, [&] {
-        ++ticks;
-        player.update();
-    });
-    caption.start(20);
-
-    bool parented = false;
-    driveNextDialog([&](OpenDialogWindow& w) {
-        parented = w.parentWidget() == &player;
-        paintsWhenUp = player.paints;
-        ticks = 0;
-        // A click on the player's button while the dialog is up does nothing.
-        QTest::mouseClick(player.windowHandle(), Qt::LeftButton, {}, QPoint(30, 20));
-        // Leave the dialog up for a while, then close it from its own loop.
-        QTimer::singleShot(400, &w, [&w] { QTest::keyClick(w.NameEdit(), Qt::Key_Return); });
-    });
-    QVERIFY(dialog_->Execute());
-    caption.stop();
-    QVERIFY(parented);
-    QCOMPARE(clicks, 0);
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
-    QVERIFY(player.paints > paintsWhenUp);
-    QVERIFY(!QApplication::activeModalWidget());
-
-    // Once the dialog is gone the button answers again.
-    QTest::mouseClick(player.windowHandle(), Qt::LeftButton, {}, QPoint(30, 20));
-    QCOMPARE(clicks, 1);
+void OpenDialogTest::language() {
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    QFETCH(QString, cancel);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.remove("LANGUAGE");
+    env.insert("LANG", lang);
+    child.setProcessEnvironment(env);
+    child.start(program_, {"--texts"});
+    QVERIFY(child.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
+    QVERIFY2(lines.size() >= 3, qPrintable(child.readAllStandardError()));
+    QCOMPARE(lines[0], title);
+    QCOMPARE(lines[1], cancel);
+    // The program's own texts are never translated.
+    QCOMPARE(lines[2], QStringLiteral("Всі файли які підтримуються програмою"));
 }
 
 void OpenDialogTest::writesNoFile() {
-    // Nothing of the dialog exists before or after a use.
     auto dialogs = [] {
         int n = 0;
         for (QWidget* w : QApplication::allWidgets())
-            n += dynamic_cast<OpenDialogWindow*>(w) != nullptr;
+            n += dynamic_cast<OpenFileDialog*>(w) != nullptr;
         return n;
     };
     QCOMPARE(dialogs(), 0);
-    driveNextDialog([&](OpenDialogWindow& w) {
+    driveNextDialog([&](OpenFileDialog& w) {
         clickEntry(w, "a.mp3");
-        QTest::keyClick(w.NameEdit(), Qt::Key_Return);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
-    QCOMPARE(dialogs(), 0);
+    QCOMPARE(dialogs(), 0); // nothing of the dialog is kept
 
-    // Every test above ran its dialogs with this fresh home: it is still empty.
+    // Every test above ran its dialogs with this fresh home and XDG folders,
+    // navigating, confirming and cancelling: nothing exists under them, and
+    // the working folder holds what the test made and nothing more.
     QStringList written;
-    QDirIterator it(home_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        written << it.next();
+    QDirIterator home(home_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (home.hasNext())
+        written << home.next();
     QCOMPARE(written, QStringList{});
+    QStringList now;
+    QDirIterator work(root_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (work.hasNext())
+        now << work.next();
+    now.sort();
+    QCOMPARE(now, made_);
 }
+
+namespace {
+// In a process of its own: the dialog's title, Cancel button and file type,
+// one a line, as they read under the environment's locale.
+int printTexts() {
+    const std::unique_ptr<TOpenDialog> dialog(newProgramDialog());
+    QString title, cancel, type;
+    driveNextDialog([&](OpenFileDialog& w) {
+        title = w.windowTitle();
+        cancel = dialogButton(w, QDialogButtonBox::Cancel)->text();
+        type = w.findChild<QComboBox*>("fileTypeCombo")->currentText();
+        w.reject();
+    });
+    dialog->Execute();
+    QTextStream(stdout) << title << '\n' << cancel << '\n' << type << '\n';
+    return 0;
+}
+} // namespace
 
 // A fresh home and XDG folders before the toolkit starts, so that anything
 // written there by the dialog (or the toolkit under it) is seen.
@@ -829,8 +861,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
     qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    if (argc == 2 && QByteArray(argv[1]) == "--texts") {
+        QApplication app(argc, argv);
+        return printTexts();
+    }
     QApplication app(argc, argv);
-    OpenDialogTest test(home);
+    OpenDialogTest test(home, QCoreApplication::applicationFilePath());
     return QTest::qExec(&test, argc, argv);
 }
 

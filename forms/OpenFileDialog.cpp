@@ -1,0 +1,300 @@
+#include "forms/OpenFileDialog.h"
+
+#include "forms/ExistingSpelling.h"
+#include "forms/FileNameBytes.h"
+#include "forms/WindowFrame.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr QSize PreferredSize{640, 420};
+
+// Icons and type names without a MIME lookup per file: Qt's own provider
+// looks up every file's type on the window's thread while a folder loads,
+// which in a folder of 100,000 files holds the window for seconds. A file's
+// type is its extension.
+class QuickIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile() || info.suffix().isEmpty()) return QFileIconProvider::type(info);
+        return info.suffix().toUpper();
+    }
+};
+
+QAbstractFileIconProvider* quickIcons() {
+    static QuickIconProvider provider;
+    return &provider;
+}
+
+// Places: the computer, home, the usual folders of the user's desktop that
+// exist, the root, and mounted volumes.
+QList<QUrl> places() {
+    QList<QUrl> urls{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
+    auto add = [&](const QString& path) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !urls.contains(url)) urls << url;
+    };
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::MusicLocation,
+                                QStandardPaths::MoviesLocation, QStandardPaths::DownloadLocation})
+        add(QStandardPaths::writableLocation(location));
+    add(QStringLiteral("/"));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/")) ||
+            root.startsWith(QLatin1String("/run/media/")))
+            add(root);
+    }
+    return urls;
+}
+
+bool isFolder(const QString& path) {
+    struct stat st;
+    return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const QString& path) {
+    struct stat st;
+    return ::stat(EncodeFileName(path).constData(), &st) == 0;
+}
+
+// Qt's own words for its own messages, in the desktop's language.
+QString qtText(const char* text) {
+    return QCoreApplication::translate("QFileDialog", text);
+}
+
+} // namespace
+
+bool AnswerFits(const QString& folder, const QStringList& paths) {
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    qsizetype length = folder.size() + 1 + 1; // the folder, its NUL, the final NUL
+    for (const QString& path : paths)
+        length += (path.startsWith(prefix) ? path.size() - prefix.size() : path.size()) + 1;
+    return length <= MaxOpenDialogAnswer;
+}
+
+QPoint ThirdDownPlace(const QRect& available, const QSize& outer) {
+    return available.topLeft() + QPoint(std::max(0, (available.width() - outer.width()) / 2),
+                                        std::max(0, (available.height() - outer.height()) / 3));
+}
+
+UkrainianCollation::UkrainianCollation() {
+    QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+}
+
+UkrainianCollation::~UkrainianCollation() {
+    QLocale::setDefault(desktop_);
+}
+
+OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+
+    setObjectName(QStringLiteral("OpenDialog"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // Any file: typed names that do not exist are answered; several may
+    // still be selected (SetMultiSelect).
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setIconProvider(quickIcons());
+    setSidebarUrls(places());
+    const QRect available = ActiveScreen()->availableGeometry();
+    resize(PreferredSize.boundedTo(available.size()));
+
+    // A selection of many files is written into the name box; the answer's
+    // limit, not the box's default length, bounds it.
+    NameBox()->setMaxLength(std::numeric_limits<int>::max());
+    // Which came last, the user's typing or the user's selection.
+    connect(NameBox(), &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list && tree) {
+        // Qt selects what is typed, too; only a selection made in the views
+        // counts here: a click, or keys while a view has the focus.
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, list, tree] {
+                    if (list->hasFocus() || tree->hasFocus()) selectedLast_ = true;
+                });
+        for (QAbstractItemView* view :
+             {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)})
+            connect(view, &QAbstractItemView::pressed, this, [this] { selectedLast_ = true; });
+    }
+}
+
+OpenFileDialog::~OpenFileDialog() = default;
+
+QLineEdit* OpenFileDialog::NameBox() const {
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+void OpenFileDialog::SetMultiSelect(bool on) {
+    const auto mode =
+        on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(findChild<QListView*>(QStringLiteral("listView"))),
+          static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))})
+        if (view) view->setSelectionMode(mode);
+}
+
+void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDir) {
+    QString box = fileName;
+    QString start;
+    const qsizetype cut = fileName.lastIndexOf(u'/');
+    if (cut >= 0) {
+        const QString folder = cut == 0 ? QStringLiteral("/") : fileName.left(cut);
+        if (isFolder(folder)) {
+            start = QDir(folder).absolutePath();
+            box = fileName.mid(cut + 1);
+        }
+    }
+    if (start.isEmpty() && !initialDir.isEmpty() && isFolder(initialDir))
+        start = QDir(initialDir).absolutePath();
+    if (start.isEmpty()) start = QDir::currentPath();
+    setDirectory(start);
+    NameBox()->setText(DisplayFileName(box));
+}
+
+void OpenFileDialog::enterFolder(const QString& folder) {
+    setDirectory(folder);
+    NameBox()->clear();
+    selectedLast_ = false;
+}
+
+// The names in the name box, in its order: several are each written in
+// double quotes ("a.mp3" "b.mp3"), any other text is one name. A name is
+// joined to the shown folder unless it is a full path; "~" is the home folder.
+QStringList OpenFileDialog::typedPaths() const {
+    const QString text = NameBox()->text();
+    QStringList names;
+    if (text.contains(u'"')) {
+        const QStringList tokens = text.split(u'"');
+        for (qsizetype i = 1; i < tokens.size(); i += 2)
+            names << tokens[i];
+    } else {
+        names << text;
+    }
+    QStringList paths;
+    const QDir folder = directory();
+    for (QString name : names) {
+        if (name.isEmpty()) continue;
+        if (name == u'~' || name.startsWith(QLatin1String("~/")))
+            name.replace(0, 1, QDir::homePath());
+        QString path = folder.absoluteFilePath(name);
+        if (!defaultSuffix().isEmpty() && !QFileInfo(name).fileName().contains(u'.') &&
+            !isFolder(path))
+            path += u'.' + defaultSuffix();
+        paths << path;
+    }
+    return paths;
+}
+
+// Open (or Enter, or a double click on a file) answers the names in the name
+// box, which Qt fills with the files selected in the view. When the user's
+// last act was selecting folders in the view (Qt leaves the name box as it
+// was then), Open enters the folder instead, and so does a typed folder.
+void OpenFileDialog::accept() {
+    // ".." goes up, as Qt's dialog does.
+    if (NameBox()->text() == QLatin1String("..")) return QFileDialog::accept();
+    QStringList files, folders;
+    const QModelIndexList selected = shownSelection();
+    if (selectedLast_ && !selected.isEmpty()) {
+        for (const QModelIndex& index : selected) {
+            const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+            if (isFolder(path)) folders << path;
+        }
+        if (folders.size() == selected.size()) return enterFolder(folders.first());
+        folders.clear();
+    }
+    for (const QString& typed : typedPaths()) {
+        const QString path = ExistingSpelling(typed);
+        (isFolder(path) ? folders : files) << path;
+    }
+    if (files.isEmpty()) {
+        if (!folders.isEmpty()) enterFolder(folders.first());
+        return;
+    }
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        if (pathMustExist_ && !isFolder(info.path())) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                qtText("%1\nDirectory not found.\nPlease verify the correct directory name was "
+                       "given.")
+                    .arg(DisplayFileName(info.path())));
+            return;
+        }
+        if (fileMustExist_ && !exists(path)) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                qtText("%1\nFile not found.\nPlease verify the correct file name was given.")
+                    .arg(DisplayFileName(info.fileName())));
+            return;
+        }
+    }
+    if (!AnswerFits(directory().absolutePath(), files)) {
+        reject();
+        return;
+    }
+    answer_ = files;
+    QDialog::accept();
+}
+
+QModelIndexList OpenFileDialog::shownSelection() const {
+    const QAbstractItemView* view =
+        viewMode() == QFileDialog::Detail
+            ? static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))
+            : findChild<QListView*>(QStringLiteral("listView"));
+    return view ? view->selectionModel()->selectedRows() : QModelIndexList();
+}
+
+void OpenFileDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    if (!sizable_) setFixedSize(size());
+    NameBox()->setFocus();
+    NameBox()->selectAll();
+    if (!placed_) {
+        placed_ = true;
+        area_ = ActiveScreen()->availableGeometry();
+        place();
+    }
+}
+
+void OpenFileDialog::place() {
+    bool known = false;
+    const QMargins frame = FrameMargins(this, &known);
+    move(ThirdDownPlace(area_, size().grownBy(frame)));
+    if (known)
+        assumedFrame_.reset();
+    else
+        assumedFrame_ = frame;
+}
+
+void OpenFileDialog::moveEvent(QMoveEvent* event) {
+    QFileDialog::moveEvent(event);
+    if (!assumedFrame_ || !windowHandle()) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return;
+    const QMargins assumed = *assumedFrame_;
+    assumedFrame_.reset();
+    if (frame != assumed) place();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The file-open dialog's window: Qt's own file dialog in its widget form
+// (never a native or portal dialog, which keep lists of recent files), with
+// places, back, forward and up, a detail view with sortable columns, a name
+// box that completes paths and "~", and hidden files on request.
+//
+// What it adds to Qt's dialog:
+// - typed names that do not exist are answered (the caller decides what they
+//   mean), unless existence is asked for;
+// - a typed name in other letter case, or one Qt shows with U+FFFD for bytes
+//   that are not UTF-8, is answered as the file system spells it
+//   (ExistingSpelling);
+// - Open on a selected or typed folder enters it; folders in a selection of
+//   files are left out of the answer;
+// - an answer longer than the limit makes the dialog fail (a cancel);
+// - names sort in natural order, right for Ukrainian, whatever the locale;
+// - no minimise button: a modal dialog that could be minimised would leave
+//   the program looking frozen;
+// - it comes up centred horizontally on the active window's monitor, its top
+//   a third of the way down the free height, measured with its real frame.
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMargins>
+#include <QRect>
+#include <optional>
+
+class QLineEdit;
+
+// The answer is passed as one buffer: the folder, a NUL, each name (relative
+// to the folder, or a full path) followed by a NUL, and a final NUL. A longer
+// answer makes the dialog fail.
+inline constexpr qsizetype MaxOpenDialogAnswer = 65519;
+bool AnswerFits(const QString& folder, const QStringList& paths);
+
+// The top-left corner of a window of `outer` size (frame included) centred
+// horizontally in `available`, its top a third of the way down the free
+// height; never above or left of `available`.
+QPoint ThirdDownPlace(const QRect& available, const QSize& outer);
+
+// Qt's file system model collates names with the default locale each time it
+// sorts them. While an object of this class lives, that is Ukrainian, so that
+// names come in natural order ("track2" before "track10"), letter case
+// ignored, in the Ukrainian alphabet (Ґ after Г, Є after Е, І and Ї after И)
+// whatever the desktop's locale. Sizes and dates still show in the desktop's.
+class UkrainianCollation {
+public:
+    UkrainianCollation();
+    ~UkrainianCollation();
+    UkrainianCollation(const UkrainianCollation&) = delete;
+    UkrainianCollation& operator=(const UkrainianCollation&) = delete;
+
+private:
+    QLocale desktop_;
+};
+
+class OpenFileDialog : public QFileDialog {
+public:
+    explicit OpenFileDialog(QWidget* parent);
+    ~OpenFileDialog() override;
+
+    void SetMultiSelect(bool on);
+    void SetSizable(bool on) { sizable_ = on; }
+    void SetMustExist(bool file, bool path) { fileMustExist_ = file, pathMustExist_ = path; }
+    // Starts in the folder of `fileName` when it names one that exists (the
+    // name box then holds the name alone); else in `initialDir`, else in the
+    // working folder, with the whole text in the name box.
+    void StartWith(const QString& fileName, const QString& initialDir);
+
+    // After acceptance: the chosen full paths, in the dialog's order.
+    const QStringList& Answer() const { return answer_; }
+
+    QLineEdit* NameBox() const;
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void place();
+    void enterFolder(const QString& folder);
+    QStringList typedPaths() const;
+    QModelIndexList shownSelection() const;
+
+    UkrainianCollation collation_;
+    QStringList answer_;
+    bool sizable_ = true;
+    bool fileMustExist_ = false;
+    bool pathMustExist_ = false;
+    bool placed_ = false;
+    bool selectedLast_ = false;
+    QRect area_; // the free part of the monitor it was placed on
+    // Placed with a guessed frame: placed again once the real one is known.
+    std::optional<QMargins> assumedFrame_;
+};
