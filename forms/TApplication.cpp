@@ -147,8 +147,16 @@ void TApplication::addForm(TForm* form) {
 }
 
 void TApplication::Run() {
-    taskbar_->setVisible(true);
-    if (TForm* main = MainForm()) main->Show();
+    // The taskbar window exists before the forms are shown (they name it as
+    // their owner) but is mapped once the main form has painted, which so
+    // reaches the screen first.
+    taskbar_->create();
+    if (TForm* main = MainForm()) {
+        main->Show();
+        taskbar_->ShowAfterFirstPaintOf(main->Widget());
+    } else {
+        taskbar_->setVisible(true);
+    }
     if (!terminated_) QApplication::exec();
 }
 
