@@ -147,8 +147,12 @@ void TApplication::addForm(TForm* form) {
 }
 
 void TApplication::Run() {
-    taskbar_->setVisible(true);
+    // The taskbar window exists before the forms are shown (they name it as
+    // their owner) but is mapped after the main form, which so reaches the
+    // screen first.
+    taskbar_->create();
     if (TForm* main = MainForm()) main->Show();
+    taskbar_->setVisible(true);
     if (!terminated_) QApplication::exec();
 }
 
