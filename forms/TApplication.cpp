@@ -148,11 +148,15 @@ void TApplication::addForm(TForm* form) {
 
 void TApplication::Run() {
     // The taskbar window exists before the forms are shown (they name it as
-    // their owner) but is mapped after the main form, which so reaches the
-    // screen first.
+    // their owner) but is mapped once the main form has painted, which so
+    // reaches the screen first.
     taskbar_->create();
-    if (TForm* main = MainForm()) main->Show();
-    taskbar_->setVisible(true);
+    if (TForm* main = MainForm()) {
+        main->Show();
+        taskbar_->ShowAfterFirstPaintOf(main->Widget());
+    } else {
+        taskbar_->setVisible(true);
+    }
     if (!terminated_) QApplication::exec();
 }
 

@@ -31,6 +31,28 @@ protected:
     }
 };
 
+// Shows the taskbar window when the watched window's first paint is done.
+class ShowAfterPaint : public QObject {
+public:
+    ShowAfterPaint(QWidget* watched, TaskbarWindow* taskbar)
+        : QObject(watched), taskbar_(taskbar) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            // Queued: the paint reaches the screen before the window is mapped.
+            QMetaObject::invokeMethod(
+                taskbar_, [taskbar = taskbar_] { taskbar->setVisible(true); },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TaskbarWindow* taskbar_;
+};
+
 QList<QWidget*> ownedVisibleWindows() {
     QList<QWidget*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -77,6 +99,10 @@ TaskbarWindow::TaskbarWindow() {
 
 TaskbarWindow::~TaskbarWindow() {
     if (instance == this) instance = nullptr;
+}
+
+void TaskbarWindow::ShowAfterFirstPaintOf(QWidget* window) {
+    window->installEventFilter(new ShowAfterPaint(window, this));
 }
 
 TaskbarWindow* TaskbarWindow::Instance() {
