@@ -146,17 +146,15 @@ void TApplication::addForm(TForm* form) {
     OwnByApplication(form->Widget());
 }
 
+void TApplication::Initialize() {
+    taskbar_->setVisible(true);
+}
+
 void TApplication::Run() {
-    // The taskbar window exists before the forms are shown (they name it as
-    // their owner) but is mapped once the main form has painted, which so
-    // reaches the screen first.
-    taskbar_->create();
-    if (TForm* main = MainForm()) {
-        main->Show();
-        taskbar_->ShowAfterFirstPaintOf(main->Widget());
-    } else {
-        taskbar_->setVisible(true);
-    }
+    // The taskbar window is mapped before the forms it owns, so that the
+    // window manager and the panel know the owner when they meet its windows.
+    taskbar_->setVisible(true);
+    if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();
 }
 

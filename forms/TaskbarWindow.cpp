@@ -11,46 +11,26 @@ namespace {
 TaskbarWindow* instance = nullptr;
 constexpr const char* ownedProperty = "lunohraiOwnedByApplication";
 
-// Gives an owned window its owner and states each time, just before it is
-// mapped: the window manager forgets a window's states when it is withdrawn.
+// Names the taskbar window as the window's owner and keeps the window off
+// the taskbar and the pager.
+void takeOver(QWidget* window) {
+    if (QWindow* native = window->windowHandle()) {
+        if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
+        X11Window::SkipTaskbarAndPager(native);
+    }
+}
+
+// Takes an owned window over each time, just before it is mapped: the window
+// manager forgets a window's states when it is withdrawn.
 class Ownership : public QObject {
 public:
     explicit Ownership(QWidget* window) : QObject(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (QWindow* native = widget->windowHandle()) {
-                if (TaskbarWindow* owner = TaskbarWindow::Instance())
-                    native->setTransientParent(owner);
-                X11Window::SkipTaskbarAndPager(native);
-            }
-        }
+        if (e->type() == QEvent::Show) takeOver(static_cast<QWidget*>(watched));
         return false;
     }
-};
-
-// Shows the taskbar window when the watched window's first paint is done.
-class ShowAfterPaint : public QObject {
-public:
-    ShowAfterPaint(QWidget* watched, TaskbarWindow* taskbar)
-        : QObject(watched), taskbar_(taskbar) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            // Queued: the paint reaches the screen before the window is mapped.
-            QMetaObject::invokeMethod(
-                taskbar_, [taskbar = taskbar_] { taskbar->setVisible(true); },
-                Qt::QueuedConnection);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    TaskbarWindow* taskbar_;
 };
 
 QList<QWidget*> ownedVisibleWindows() {
@@ -65,12 +45,7 @@ void OwnByApplication(QWidget* window) {
     if (!window || OwnedByApplication(window)) return;
     window->setProperty(ownedProperty, true);
     window->installEventFilter(new Ownership(window));
-    if (window->isVisible()) { // already shown: take it over now
-        if (QWindow* native = window->windowHandle()) {
-            if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
-            X11Window::SkipTaskbarAndPager(native);
-        }
-    }
+    if (window->isVisible()) takeOver(window); // already shown: now
 }
 
 bool OwnedByApplication(const QWidget* window) {
@@ -99,10 +74,6 @@ TaskbarWindow::TaskbarWindow() {
 
 TaskbarWindow::~TaskbarWindow() {
     if (instance == this) instance = nullptr;
-}
-
-void TaskbarWindow::ShowAfterFirstPaintOf(QWidget* window) {
-    window->installEventFilter(new ShowAfterPaint(window, this));
 }
 
 TaskbarWindow* TaskbarWindow::Instance() {

@@ -25,9 +25,6 @@ public:
     // What the entry's Close does (closes the main form).
     std::function<void()> CloseRequested;
 
-    // Shows the taskbar window as soon as `window` has painted.
-    void ShowAfterFirstPaintOf(QWidget* window);
-
     bool ProgramMinimised() const { return minimised_; }
     // Brings the program back when it is minimised.
     void RestoreProgram();
