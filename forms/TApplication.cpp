@@ -147,6 +147,8 @@ void TApplication::addForm(TForm* form) {
 }
 
 void TApplication::Run() {
+    // The taskbar window is mapped before the forms it owns, so that the
+    // window manager and the panel know the owner when they meet its windows.
     taskbar_->setVisible(true);
     if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();

@@ -11,22 +11,24 @@ namespace {
 TaskbarWindow* instance = nullptr;
 constexpr const char* ownedProperty = "lunohraiOwnedByApplication";
 
-// Gives an owned window its owner and states each time, just before it is
-// mapped: the window manager forgets a window's states when it is withdrawn.
+// Names the taskbar window as the window's owner and keeps the window off
+// the taskbar and the pager.
+void takeOver(QWidget* window) {
+    if (QWindow* native = window->windowHandle()) {
+        if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
+        X11Window::SkipTaskbarAndPager(native);
+    }
+}
+
+// Takes an owned window over each time, just before it is mapped: the window
+// manager forgets a window's states when it is withdrawn.
 class Ownership : public QObject {
 public:
     explicit Ownership(QWidget* window) : QObject(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (QWindow* native = widget->windowHandle()) {
-                if (TaskbarWindow* owner = TaskbarWindow::Instance())
-                    native->setTransientParent(owner);
-                X11Window::SkipTaskbarAndPager(native);
-            }
-        }
+        if (e->type() == QEvent::Show) takeOver(static_cast<QWidget*>(watched));
         return false;
     }
 };
@@ -43,12 +45,7 @@ void OwnByApplication(QWidget* window) {
     if (!window || OwnedByApplication(window)) return;
     window->setProperty(ownedProperty, true);
     window->installEventFilter(new Ownership(window));
-    if (window->isVisible()) { // already shown: take it over now
-        if (QWindow* native = window->windowHandle()) {
-            if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
-            X11Window::SkipTaskbarAndPager(native);
-        }
-    }
+    if (window->isVisible()) takeOver(window); // already shown: now
 }
 
 bool OwnedByApplication(const QWidget* window) {

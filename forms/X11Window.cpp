@@ -5,13 +5,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 xcb_connection_t* connection() {
@@ -20,16 +16,30 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Atoms are the server's for its whole life: each name is asked for once.
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    static std::map<std::string, xcb_atom_t> known;
-    if (const auto it = known.find(name); it != known.end()) return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    if (a != XCB_ATOM_NONE) known.emplace(name, a);
-    return a;
+// The atoms this file uses, asked for together once: atoms are the server's
+// for its whole life.
+enum Atom { NetWmState, SkipTaskbar, SkipPager, MotifWmHints, NetWmName, Utf8String, AtomCount };
+
+xcb_atom_t atom(xcb_connection_t* c, Atom which) {
+    static const char* const names[AtomCount] = {"_NET_WM_STATE",
+                                                 "_NET_WM_STATE_SKIP_TASKBAR",
+                                                 "_NET_WM_STATE_SKIP_PAGER",
+                                                 "_MOTIF_WM_HINTS",
+                                                 "_NET_WM_NAME",
+                                                 "UTF8_STRING"};
+    static std::array<xcb_atom_t, AtomCount> known{};
+    if (!known[which]) {
+        std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
+        for (int i = 0; i < AtomCount; ++i)
+            cookies[i] =
+                xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+        for (int i = 0; i < AtomCount; ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+            known[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+            std::free(reply);
+        }
+    }
+    return known[which];
 }
 
 xcb_window_t rootOf(xcb_connection_t* c) {
@@ -41,9 +51,8 @@ void X11Window::SkipTaskbarAndPager(QWindow* window) {
     xcb_connection_t* c = connection();
     if (!c || !window || !window->handle()) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const std::array<xcb_atom_t, 2> skip{atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                         atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = atom(c, NetWmState);
+    const std::array<xcb_atom_t, 2> skip{atom(c, SkipTaskbar), atom(c, SkipPager)};
     if (window->isVisible()) {
         // A mapped window's states belong to the window manager: ask it.
         xcb_client_message_event_t event{};
@@ -59,19 +68,11 @@ void X11Window::SkipTaskbarAndPager(QWindow* window) {
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
-        // Before the map the property is the request; states already there stay.
-        std::vector<xcb_atom_t> states;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr);
-        if (reply && reply->format == 32) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            states.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        for (xcb_atom_t a : skip)
-            if (std::find(states.begin(), states.end(), a) == states.end()) states.push_back(a);
+        // Before the map the property is the request. The window manager
+        // cleared it when the window was last withdrawn; the toolkit adds its
+        // own states to it when it maps the window.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(states.size()), states.data());
+                            static_cast<uint32_t>(skip.size()), skip.data());
     }
     xcb_flush(c);
 }
@@ -80,8 +81,8 @@ void X11Window::ClearTitle(QWindow* window) {
     xcb_connection_t* c = connection();
     if (!c || !window || !window->handle()) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_NAME"),
-                        atom(c, "UTF8_STRING"), 8, 0, "");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, NetWmName), atom(c, Utf8String), 8, 0,
+                        "");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(c);
 }
@@ -109,7 +110,7 @@ void X11Window::AskForFrame(QWindow* window, bool resizable, bool minimisable, b
     if (minimisable) functions |= FuncMinimise, decorations |= DecMinimise;
     if (maximisable) functions |= FuncMaximise, decorations |= DecMaximise;
     const std::array<uint32_t, 5> hints{Functions | Decorations, functions, decorations, 0, 0};
-    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motif = atom(c, MotifWmHints);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
                         motif, 32, hints.size(), hints.data());
     xcb_flush(c);

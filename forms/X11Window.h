@@ -7,7 +7,7 @@
 class QWindow;
 
 namespace X11Window {
-// Adds skip-taskbar and skip-pager to the window's states: written into the
+// Gives the window the skip-taskbar and skip-pager states: written into the
 // property before the window is mapped, asked of the window manager after.
 void SkipTaskbarAndPager(QWindow* window);
 // Asks the window manager (Motif hints) for a frame that can be moved and

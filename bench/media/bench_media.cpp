@@ -3,6 +3,7 @@
 //   bench_media first-sound [runs]   click to first sound at a PulseAudio null sink
 //   bench_media cpu [seconds]        CPU while playing a 320 kbit/s MP3
 //   bench_media cycles [count]       memory over open/play/close cycles
+//   bench_media replay [presses]     Play after the end, again and again
 //
 // first-sound and cpu start a PulseAudio server of their own with a null sink
 // (private folders) and listen on its monitor; cycles runs with whatever
@@ -10,6 +11,7 @@
 
 #include "media/Mci.h"
 #include "media/MciLayer.h"
+#include "tests/media/MediaFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -337,6 +339,30 @@ int cycles(const QString& file, int count) {
     return 0;
 }
 
+// Play after the end, pressed again and again on short WAV files with a
+// sound server: every press must reach its end.
+int replay(const QTemporaryDir& dir, int presses) {
+    SoundServer server;
+    if (!server.ready()) return std::fprintf(stderr, "no PulseAudio server\n"), 1;
+    int total = 0;
+    for (const int ms : {100, 300, 800}) {
+        const QString file = dir.filePath(QStringLiteral("short%1.wav").arg(ms));
+        if (!media_test::makeMedia(file, ms)) return 1;
+        Device device;
+        if (!device.open(file)) return std::fprintf(stderr, "cannot open %d ms\n", ms), 1;
+        QElapsedTimer clock;
+        clock.start();
+        const int stalled = media_test::stalledReplays(device.id, presses, 3000);
+        total += stalled;
+        std::printf("  %4d ms file: %d presses, %d stalled (%.1f s)\n", ms, presses, stalled,
+                    double(clock.elapsed()) / 1000);
+        std::fflush(stdout);
+        device.close();
+    }
+    MciLayer::shutdown();
+    return total == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -347,7 +373,8 @@ int main(int argc, char** argv) {
     if (command == "first-sound") return firstSound(makeMp3(dir, 10), args.value(2, "11").toInt());
     if (command == "cpu") return cpu(makeMp3(dir, 30), args.value(2, "10").toInt());
     if (command == "cycles") return cycles(makeMp3(dir, 2), args.value(2, "1000").toInt());
-    std::fprintf(stderr,
-                 "usage: bench_media first-sound [runs] | cpu [seconds] | cycles [count]\n");
+    if (command == "replay") return replay(dir, args.value(2, "200").toInt());
+    std::fprintf(stderr, "usage: bench_media first-sound [runs] | cpu [seconds] | cycles [count] "
+                         "| replay [presses]\n");
     return 2;
 }

@@ -19,9 +19,6 @@ constexpr int stalledTicks = 6;
 // A seek that does not settle is answered anyway, so that the request stays
 // within the layer's bound; the pipeline settles later.
 constexpr guint seekSettleMs = 1500;
-// How long an open waits for a duration that the preroll did not give.
-constexpr guint lengthPollMs = 20;
-constexpr int lengthPolls = 25;
 
 // Playbin's own flag values (GstPlayFlags is not in its public headers).
 constexpr guint playVideo = 1u << 0, playAudio = 1u << 1, playSoftVolume = 1u << 4,
@@ -117,10 +114,13 @@ bool Player::buildPipeline(bool videoToDisplay) {
     // No subtitles and no visualisation; audio-only devices take no picture.
     guint flags = playAudio | playSoftVolume;
     if (withVideo_) flags |= playVideo | playDeinterlace | playSoftColorBalance;
-    videoSink_ = withVideo_ ? makeVideoSink(videoToDisplay) : nullptr;
+    // Without a video sink of its own, playbin tries every display sink on a
+    // picture it finds, even with pictures switched off (and DirectFB's ends
+    // the process): an audio-only device names a silent one.
+    videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
     g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", makeAudioSink(),
                  nullptr);
-    if (videoSink_) g_object_set(playbin_, "video-sink", videoSink_, nullptr);
+    g_object_set(playbin_, "video-sink", videoSink_, nullptr);
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(&Player::onElementSetup), nullptr);
     GstBus* bus = gst_element_get_bus(playbin_);
     busWatch_ = gst_bus_add_watch(bus, &Player::onBus, this);
@@ -146,31 +146,18 @@ void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
 void Player::finishOpen() {
     gint videoStreams = 0, audioStreams = 0;
     g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
+    // An audio-only device ignores a picture in its file.
+    if (!withVideo_) videoStreams = 0;
     if (videoStreams + audioStreams == 0)
         return failOpen(missingPlugin_ ? Failure::NoDecoder : Failure::NotMedia);
     hasVideo_ = videoStreams > 0;
     hasAudio_ = audioStreams > 0;
     mode_ = Mode::Stop;
     lengthMs_ = 0;
-    // Some parsers know the duration only a moment after the preroll (MPEG
-    // audio without a header that gives it): the open waits a little for it.
-    if (lengthMs() > 0) return answerOpen();
-    lengthWaits_ = 0;
-    lengthTimer_ = g_timeout_add(lengthPollMs, &Player::onLengthPoll, this);
-}
-
-gboolean Player::onLengthPoll(gpointer self) {
-    auto* player = static_cast<Player*>(self);
-    if (player->lengthMs() > 0 || ++player->lengthWaits_ >= lengthPolls) {
-        player->lengthTimer_ = 0;
-        player->answerOpen();
-        return G_SOURCE_REMOVE;
-    }
-    return G_SOURCE_CONTINUE;
-}
-
-void Player::answerOpen() {
-    if (!openRequest_) return;
+    atFreshStart_ = true;
+    // The open answers now, whether the length is known or not: some parsers
+    // learn it only once the stream runs (MPEG audio without a header that
+    // gives it). Status requests report it as soon as it is known.
     const Id id = *openRequest_;
     openRequest_.reset();
     replyOk(id, std::to_string(lengthMs()) + (hasVideo_ ? " 1" : " 0") + (hasAudio_ ? " 1" : " 0"));
@@ -194,8 +181,6 @@ void Player::teardown() {
     stopTicks();
     if (seekTimer_) g_source_remove(seekTimer_);
     seekTimer_ = 0;
-    if (lengthTimer_) g_source_remove(lengthTimer_);
-    lengthTimer_ = 0;
     if (playbin_) {
         gst_element_set_state(playbin_, GST_STATE_NULL);
         if (busWatch_) g_source_remove(busWatch_);
@@ -211,6 +196,9 @@ void Player::teardown() {
     lengthMs_ = lastPositionMs_ = 0;
     heldPositionMs_.reset();
     atEnd_ = false;
+    atFreshStart_ = false;
+    released_ = false;
+    lengthChanged_ = false;
     stopAtMs_ = -1;
 }
 
@@ -246,6 +234,7 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
     }
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
+    atFreshStart_ = false;
     mode_ = Mode::Play;
     startTicks();
     replyOk(id);
@@ -276,9 +265,15 @@ void Player::seek(Id id, std::optional<std::int64_t> targetMs) {
         // moves the pipeline.
         heldPositionMs_ = length;
         atEnd_ = true;
+        atFreshStart_ = false;
         return replyOk(id);
     }
+    // Right after the preroll the pipeline stands at the start already; a
+    // rewind there (a play at the end of a stream whose length is not yet
+    // known asks for one) needs no flush and no new preroll.
+    if (*targetMs == 0 && atFreshStart_) return replyOk(id);
     if (!moveTo(*targetMs, -1)) return replyError(id, Failure::Playback);
+    atFreshStart_ = false;
     lastPositionMs_ = *targetMs;
     heldPositionMs_.reset();
     atEnd_ = false;
@@ -288,6 +283,17 @@ void Player::seek(Id id, std::optional<std::int64_t> targetMs) {
 }
 
 bool Player::moveTo(std::int64_t startMs, std::int64_t stopMs) {
+    if (released_) {
+        // Back from READY: the preroll starts at the beginning by itself;
+        // anywhere else it must be done before the pipeline can seek.
+        released_ = false;
+        if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        if (startMs == 0 && stopMs < 0) return true;
+        if (gst_element_get_state(playbin_, nullptr, nullptr, 2 * GST_SECOND) !=
+            GST_STATE_CHANGE_SUCCESS)
+            return false;
+    }
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                          startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
@@ -328,10 +334,12 @@ void Player::status(Id id) {
 }
 
 std::int64_t Player::lengthMs() {
-    if (lengthMs_ <= 0 && playbin_) {
+    if ((lengthMs_ <= 0 || lengthChanged_) && playbin_) {
         gint64 duration = 0;
-        if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0)
+        if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0) {
             lengthMs_ = toMs(duration);
+            lengthChanged_ = false;
+        }
     }
     return lengthMs_;
 }
@@ -360,7 +368,7 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
             player->missingPlugin_ = true;
         break;
     case GST_MESSAGE_ASYNC_DONE:
-        if (player->openRequest_ && !player->lengthTimer_)
+        if (player->openRequest_)
             player->finishOpen();
         else if (player->seekRequest_)
             player->answerSeek();
@@ -369,7 +377,7 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
         player->onEndOfStream();
         break;
     case GST_MESSAGE_DURATION_CHANGED:
-        player->lengthMs_ = 0;
+        player->lengthChanged_ = true;
         break;
     default:
         break;
@@ -425,11 +433,17 @@ void Player::onEndOfStream() {
         // Where the duration was unknown or short of the truth, the end of
         // the stream decides it: at the end, position and length agree.
         lengthMs_ = std::max(lengthMs(), positionMs());
+        lengthChanged_ = false;
         end = lengthMs_;
         atEnd_ = true;
     }
     heldPositionMs_ = end;
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    // The pipeline is let go to READY, and its sound server stream with it.
+    // Kept paused, a flushed stream would wait for the server's prebuffer
+    // (the sink's whole buffer) before it starts again, which a file shorter
+    // than the buffer never fills: a later play would stand still at 0.
+    gst_element_set_state(playbin_, GST_STATE_READY);
+    released_ = true;
     mode_ = Mode::Stop;
     stopTicks();
     channel_.send("n end " + std::to_string(playId_));

@@ -33,9 +33,7 @@ private:
     void teardown();
     void startPreroll();
     void finishOpen();
-    void answerOpen();
     bool moveTo(std::int64_t startMs, std::int64_t stopMs);
-    static gboolean onLengthPoll(gpointer self);
     void failOpen(hostproto::Failure failure);
     void onError(GstMessage* message);
     void onEndOfStream();
@@ -61,8 +59,6 @@ private:
     guint busWatch_ = 0;
     guint tickSource_ = 0;
     guint seekTimer_ = 0;
-    guint lengthTimer_ = 0;
-    int lengthWaits_ = 0;
     bool hasVideo_ = false;
     bool hasAudio_ = false;
     std::string uri_;
@@ -83,6 +79,12 @@ private:
     // the pipeline back there before it can run again.
     std::optional<std::int64_t> heldPositionMs_;
     bool atEnd_ = false;
+    // Let go to READY after the end of the stream (see onEndOfStream).
+    bool released_ = false;
+    // The pipeline announced a new duration; asked again at the next use.
+    bool lengthChanged_ = false;
+    // Prerolled at the start and not moved since the open.
+    bool atFreshStart_ = false;
     std::int64_t stopAtMs_ = -1;
     std::int64_t tickPositionMs_ = -1;
     std::int64_t tickCpuMs_ = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program's commands under X: the command menu on a right click, the
-# info window (centred, its picture and texts, its close button turning
+# info window (centred, its picture and its bold texts, its close button turning
 # "Автор" into "Вихід"), Ctrl+Z hiding the animation and Ctrl+X ending.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
@@ -35,6 +35,17 @@ check "silver panel" test "$(pixel "$shot" $((CX + 120)) $((CY + 20)))" = C0C0C0
 check "the picture's white field in its panel" test "$(pixel "$shot" $((CX + 6 + 8 + 8 + 3)) $((CY + 4 + 6 + 6 + 3)))" = FFFFFF
 purple=$(count_colour "$shot" "88x22+$((CX + 134))+$((CY + 44))" 'r>0.3&&r<0.7&&g<0.2&&b>0.3&&b<0.7')
 check "purple name Лунограй drawn ($purple pixels)" test "$purple" -gt 20
+# The chancery face has no bold style; its bold texts are drawn emboldened.
+# Dark pixels of each text, and at least how many: about midway between the
+# face's regular strokes and its emboldened ones.
+while read -r text box least; do
+  dark=$(count_colour "$shot" "$box" '(r+g+b)/3<0.5')
+  check "$text drawn bold ($dark dark pixels)" test "$dark" -gt "$least"
+done <<EOF
+Лунограй 88x22+$((CX + 6 + 128))+$((CY + 4 + 40)) 245
+2007 41x22+$((CX + 6 + 152))+$((CY + 4 + 72)) 120
+Закрити 91x16+$((CX + 6 + 120 + 3))+$((CY + 4 + 104 + 3)) 285
+EOF
 
 # The close button hides it and puts "Вихід" in maroon in place of "Автор".
 xdotool mousemove $((CX + 6 + 120 + 48)) $((CY + 4 + 104 + 11)) click 1

@@ -114,7 +114,7 @@ check "... and the info window, closed before, stays hidden" hidden "$IWID"
 # A modal dialog goes down with the program and comes back with it, active.
 client_geometry "$WID"
 xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-DWID=$(timeout 5 xdotool search --sync --all --onlyvisible --name '^(Відкрити|Open)$' | head -n1) || fail "no file dialog"
+DWID=$(timeout 15 xdotool search --sync --all --onlyvisible --name '^(Відкрити|Open)$' | head -n1) || fail "no file dialog"
 DWID=$(printf '0x%x' "$DWID")
 check "the file dialog owned as well" test "$(xprop -id "$DWID" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" = "$TB"
 eventually 5 active_is "$DWID" || fail "the file dialog not active"

@@ -30,7 +30,7 @@ start_display() {
     Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || continue
     if [ "${E2E_WM:-openbox}" = xfwm4 ]; then
       # xfwm4 reads its settings over the session bus; it manages windows
@@ -39,7 +39,7 @@ start_display() {
       # service end with it.
       HOME="$E2E_TMP" setsid dbus-run-session -- xfwm4 --compositor=off >"$E2E_TMP/wm.log" 2>&1 &
       E2E_PIDS+=(-$!)
-      for _ in $(seq 150); do
+      for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
         sleep 0.1
       done
@@ -49,7 +49,7 @@ start_display() {
       # is ready.
       HOME="$E2E_TMP" openbox --startup "touch $E2E_TMP/wm-ready" >"$E2E_TMP/wm.log" 2>&1 &
       E2E_PIDS+=($!)
-      for _ in $(seq 100); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
+      for _ in $(seq 300); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
     fi
     fail "the window manager did not start"
   done

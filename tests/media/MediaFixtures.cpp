@@ -196,6 +196,29 @@ std::uint32_t status(MCIDEVICEID device, MciStatusItem item, MCIERROR* error) {
     return parms.result;
 }
 
+int stalledReplays(MCIDEVICEID device, int presses, int slackMs) {
+    int stalled = 0;
+    for (int press = 0; press < presses; ++press) {
+        if (status(device, MCI_STATUS_POSITION) == status(device, MCI_STATUS_LENGTH) &&
+            mciSendCommandA(device, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT) != MCIERR_NONE)
+            return presses;
+        NoticeRecorder notices;
+        if (playNotifying(device, notices) != MCIERR_NONE) return presses;
+        const int length = int(status(device, MCI_STATUS_LENGTH));
+        const bool ended = notices.waitFor(1, length + slackMs) &&
+                           notices.notices[0].kind == MCI_NOTIFY_SUCCESSFUL &&
+                           status(device, MCI_STATUS_MODE) == MCI_MODE_STOP &&
+                           status(device, MCI_STATUS_POSITION) == status(device, MCI_STATUS_LENGTH);
+        if (!ended) {
+            ++stalled;
+            // What a user does then: Stop, so that the next press starts over.
+            mciSendCommandA(device, MCI_STOP, MCI_WAIT);
+            mciSendCommandA(device, MCI_SEEK, MCI_SEEK_TO_END | MCI_WAIT);
+        }
+    }
+    return stalled;
+}
+
 std::uint32_t capability(MCIDEVICEID device, MciCapability item) {
     MciGetDevCapsParms parms;
     parms.item = item;

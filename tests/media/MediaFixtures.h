@@ -65,6 +65,12 @@ MCIERROR openFile(const QString& path, MCIDEVICEID& device);
 // Plays from the current position with its completion notice going to `notices`.
 MCIERROR playNotifying(MCIDEVICEID device, NoticeRecorder& notices);
 std::uint32_t status(MCIDEVICEID device, MciStatusItem item, MCIERROR* error = nullptr);
+// Presses Play `presses` times, each after the end of the last play, as the
+// button bar does it (a rewind at the end, then a play with a notice), and
+// counts the presses whose play did not come to its end within the file's
+// length plus `slackMs`, or did not end stopped at the end. The device
+// stands at its end, or freshly opened, before the first press.
+int stalledReplays(MCIDEVICEID device, int presses, int slackMs);
 std::uint32_t capability(MCIDEVICEID device, MciCapability item);
 QString errorText(MCIERROR error);
 

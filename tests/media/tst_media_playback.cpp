@@ -102,8 +102,10 @@ private slots:
         QCOMPARE(capability(device, MCI_GETDEVCAPS_DEVICE_TYPE), type);
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         QCOMPARE(status(device, MCI_STATUS_POSITION), 0u);
+        // MPEG audio without a length header learns its length as it plays.
         const std::uint32_t length = status(device, MCI_STATUS_LENGTH);
-        QVERIFY2(length >= 250 && length <= 700, qPrintable(QString::number(length)));
+        QVERIFY2(length == 0 || (length >= 250 && length <= 700),
+                 qPrintable(QString::number(length)));
 
         // Play returns at once; the notice comes at the end of the media.
         NoticeRecorder notices;
@@ -117,6 +119,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= 200, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         const std::uint32_t endLength = status(device, MCI_STATUS_LENGTH);
+        QVERIFY2(endLength >= 250 && endLength <= 700, qPrintable(QString::number(endLength)));
         QCOMPARE(status(device, MCI_STATUS_POSITION), endLength);
 
         // At the end a play has nothing to do and is over at once; after a
@@ -137,6 +140,58 @@ private slots:
         status(device, MCI_STATUS_MODE, &error);
         QCOMPARE(error, MCIERR_INVALID_DEVICE_ID);
         QCOMPARE(notices.notices.size(), size_t(3));
+    }
+
+    // MPEG audio without a header that gives its length: the open does not
+    // wait for the length; status reports it once the stream knows it, and
+    // the end of the media still leaves position and length equal.
+    void aLengthThatComesLateIsTaken_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("CBR mp3 with an ID3v2 tag")
+            << "late.mp3"
+            << "lamemp3enc target=bitrate bitrate=320 cbr=true ! id3v2mux";
+        QTest::newRow("mp2") << "late.mp2"
+                             << "twolamemp2enc";
+    }
+
+    void aLengthThatComesLateIsTaken() {
+        QFETCH(QString, name);
+        QFETCH(QString, encoder);
+        QVERIFY(makeWithGstreamer("audiotestsrc num-buffers=200 samplesperbuffer=441 ! "
+                                  "audio/x-raw,rate=44100,channels=2 ! audioconvert ! " +
+                                      encoder,
+                                  path(name)));
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(path(name), device), MCIERR_NONE);
+        // Unknown yet (0) or already right; never a wrong guess.
+        const std::uint32_t early = status(device, MCI_STATUS_LENGTH);
+        QVERIFY2(early == 0 || (early >= 1900 && early <= 2100),
+                 qPrintable(QString::number(early)));
+        // A rewind right after the open is a rewind to where it stands.
+        QCOMPARE(seekToStart(device), MCIERR_NONE);
+        QCOMPARE(status(device, MCI_STATUS_POSITION), 0u);
+
+        NoticeRecorder notices;
+        play(device, &notices);
+        spin(500);
+        const std::uint32_t known = status(device, MCI_STATUS_LENGTH);
+        QVERIFY2(known >= 1900 && known <= 2100, qPrintable(QString::number(known)));
+        QVERIFY(notices.waitFor(1, 10000));
+        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);
+        const std::uint32_t length = status(device, MCI_STATUS_LENGTH);
+        QCOMPARE(status(device, MCI_STATUS_POSITION), length);
+        QVERIFY2(length >= 1900 && length <= 2100, qPrintable(QString::number(length)));
+
+        // Play at the end rewinds first (as the bar does) and plays it all again.
+        QCOMPARE(seekToStart(device), MCIERR_NONE);
+        QElapsedTimer clock;
+        clock.start();
+        play(device, &notices);
+        QVERIFY(notices.waitFor(2, 10000));
+        QCOMPARE(notices.notices[1].kind, MCI_NOTIFY_SUCCESSFUL);
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
     }
 
     void pauseResumeStopKeepThePosition() {

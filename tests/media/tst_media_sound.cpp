@@ -69,6 +69,9 @@ private:
         return heard;
     }
 
+    static constexpr int shortLengths[] = {100, 300, 800};
+    QString shortFile(int ms) const { return dir_.filePath(QString("short%1.wav").arg(ms)); }
+
     static MCIERROR send(MCIDEVICEID device, MciCommand command) {
         return mciSendCommandA(device, command, MCI_WAIT);
     }
@@ -81,6 +84,8 @@ private slots:
             QSKIP("PulseAudio is not installed");
         QVERIFY(dir_.isValid() && home_.isValid() && runtime_.isValid());
         QVERIFY(makeMedia(dir_.filePath("long.wav"), 20000));
+        for (const int ms : shortLengths)
+            QVERIFY(makeMedia(shortFile(ms), ms));
         server_.setProcessEnvironment(serverEnvironment());
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1",
@@ -124,6 +129,20 @@ private slots:
 
         QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
         QTRY_COMPARE_WITH_TIMEOUT(corked(), QString(), 2000);
+    }
+
+    // Play after the end, pressed again and again on short files, always
+    // plays to the end (the sound server's stream is made anew each time).
+    // The 200-press loop is in bench_media (replay).
+    void playAfterTheEndAlwaysEnds() {
+        int stalled = 0;
+        for (const int ms : shortLengths) {
+            MCIDEVICEID device = 0;
+            QCOMPARE(openFile(shortFile(ms), device), MCIERR_NONE);
+            stalled += stalledReplays(device, 10, 3000);
+            QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
+        }
+        QCOMPARE(stalled, 0);
     }
 
     void theHomeFolderStaysEmpty() {

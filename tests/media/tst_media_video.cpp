@@ -47,12 +47,9 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(makeMedia(dir_.filePath("clip.avi"), 2000));
-    }
-
-    void pictureInAWindowOfItsOwn() {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
             QStandardPaths::findExecutable("xwininfo").isEmpty())
-            QSKIP("Xvfb and xwininfo are not installed");
+            return;
         // Xvfb picks a free display and writes its number to the pipe.
         int pipeEnds[2];
         QVERIFY(pipe(pipeEnds) == 0);
@@ -65,17 +62,60 @@ private slots:
         QVERIFY(read(pipeEnds[0], number, sizeof number - 1) > 0);
         ::close(pipeEnds[0]);
         display_ = ":" + QByteArray(number).trimmed();
-        qputenv("DISPLAY", display_);
+    }
 
+    void cleanupTestCase() {
+        MciLayer::shutdown();
+        if (display_.isEmpty()) return;
+        xserver_.terminate();
+        xserver_.waitForFinished(5000);
+    }
+
+    void pictureInAWindowOfItsOwn() {
+        if (display_.isEmpty()) QSKIP("Xvfb and xwininfo are not installed");
+        qputenv("DISPLAY", display_);
+        MciLayer::shutdown();
         MCIDEVICEID device = 0;
         QCOMPARE(openFile(dir_.filePath("clip.avi"), device), MCIERR_NONE);
         QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
         QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QString::fromUtf8("\"Лунограй\"")), 5000);
         QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
         QTRY_VERIFY_WITH_TIMEOUT(!windows().contains(QString::fromUtf8("\"Лунограй\"")), 5000);
+    }
 
-        xserver_.terminate();
-        xserver_.waitForFinished(5000);
+    // A waveaudio device is for sound: a picture in its file (an AVI named
+    // .wav) is left alone, with a display or without one, and the sound plays.
+    void anAudioDeviceIgnoresAPicture_data() {
+        QTest::addColumn<bool>("withDisplay");
+        QTest::newRow("display") << true;
+        QTest::newRow("no display") << false;
+    }
+    void anAudioDeviceIgnoresAPicture() {
+        QFETCH(bool, withDisplay);
+        if (withDisplay && display_.isEmpty()) QSKIP("Xvfb and xwininfo are not installed");
+        if (withDisplay)
+            qputenv("DISPLAY", display_);
+        else
+            qunsetenv("DISPLAY");
+        MciLayer::shutdown();
+        const QString file = dir_.filePath("clip-named.wav");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(dir_.filePath("clip.avi"), file));
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(file, device), MCIERR_NONE);
+        QCOMPARE(capability(device, MCI_GETDEVCAPS_DEVICE_TYPE), uint(MCI_DEVTYPE_WAVEFORM_AUDIO));
+        QCOMPARE(capability(device, MCI_GETDEVCAPS_HAS_VIDEO), 0u);
+        QCOMPARE(capability(device, MCI_GETDEVCAPS_CAN_PLAY), 1u);
+        const pid_t host = MciLayer::instance().hostOf(device);
+        NoticeRecorder notices;
+        QCOMPARE(playNotifying(device, notices), MCIERR_NONE);
+        QVERIFY(notices.waitFor(1, 10000));
+        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);
+        QCOMPARE(status(device, MCI_STATUS_POSITION), status(device, MCI_STATUS_LENGTH));
+        if (withDisplay) QVERIFY(!windows().contains(QString::fromUtf8("\"Лунограй\"")));
+        // The same host served it to the end: nothing crashed on the picture.
+        QCOMPARE(MciLayer::instance().hostOf(device), host);
+        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
     }
 
     void noDisplayStillPlaysTheSound_data() {

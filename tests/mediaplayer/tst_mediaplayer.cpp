@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -380,6 +381,58 @@ private slots:
         QCOMPARE(states(), QString("+--"));
         QTRY_COMPARE_WITH_TIMEOUT(mode(), std::uint32_t(MCI_MODE_STOP), 5000);
         QVERIFY(position() >= 350);
+        bar()->Close();
+    }
+
+    // A file that opens but cannot be played through: an MJPEG AVI whose
+    // pictures from the eleventh on change the sampling of a colour
+    // component, which the decoder cannot follow, so its play fails a moment
+    // after a good open. No box is shown; the file stays open and stopped,
+    // with Play usable and Pause and Stop greyed.
+    void playFailingAfterAGoodOpenShowsNothing() {
+        QVERIFY(makeMedia(path("breaks.avi"), 2000));
+        QFile file(path("breaks.avi"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        // Start of frame: marker, length, precision, height, width, three
+        // components of identifier, sampling factors and table each.
+        const QByteArray startOfFrame("\xFF\xC0\x00\x11\x08", 5);
+        int frames = 0;
+        for (qsizetype at = bytes.indexOf(startOfFrame); at >= 0;
+             at = bytes.indexOf(startOfFrame, at + 1)) {
+            QCOMPARE(bytes[at + 13], '\x02'); // the second component
+            if (++frames > 10) bytes[at + 14] = '\x12';
+        }
+        QCOMPARE(frames, 50);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        int boxes = 0;
+        QTimer boxWatch;
+        connect(&boxWatch, &QTimer::timeout, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                ++boxes, box->accept();
+        });
+        boxWatch.start(10);
+        choose(path("breaks.avi"));
+        clickEntry();
+        QVERIFY(bar()->DeviceOpen());
+        QCOMPARE(states(), QString("+--"));
+        const auto playing = [] {
+            MCIERROR error = MCIERR_NONE;
+            const std::uint32_t now = status(bar()->DeviceID(), MCI_STATUS_MODE, &error);
+            return bar()->DeviceOpen() && error == MCIERR_NONE && now == MCI_MODE_PLAY;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!playing(), 5000);
+        spin(300);
+        QCOMPARE(boxes, 0);
+        QEXPECT_FAIL("", "the bar closes a device whose play failed and greys all three buttons",
+                     Abort);
+        QVERIFY(bar()->DeviceOpen());
+        QCOMPARE(mode(), std::uint32_t(MCI_MODE_STOP));
+        QVERIFY(position() < status(bar()->DeviceID(), MCI_STATUS_LENGTH));
+        QCOMPARE(states(), QString("+--"));
         bar()->Close();
     }
 

@@ -354,7 +354,7 @@ void MenuTest::shortcuts() {
     TAnimate* a = Form1->Animate1;
     startedAnimation(playing);
     Form1->Edit1->Text = startText; // the cursor at its end, nothing selected
-    QWidget* control = focus == "line" ? Form1->Edit1->Widget() : Form1->FileListBox1->View();
+    QWidget* control = focus == "line" ? Form1->Edit1->LineEdit() : Form1->FileListBox1->View();
     control->setFocus();
     QCOMPARE(QApplication::focusWidget(), control);
     if (playing) QTRY_COMPARE(a->CurrentFrame(), 2); // a restart would show frame 1

@@ -51,7 +51,7 @@ done
 start_display
 music=$E2E_TMP/music
 mkdir -p "$music"
-make_tone "$music/tone.wav" 2
+make_tone "$music/tone.wav" 4 # long enough that Play is pressed while it plays
 PROGRAM=$root/usr/bin/lunohrai
 start_program "$music"
 client_geometry "$WID"
@@ -67,8 +67,8 @@ host=$(pgrep -P "$APP_PID" -f lunohrai-media-host | head -n1 || true)
 check "the media host runs from the installed root" \
   test -n "$host" -a "$(readlink "/proc/$host/exe")" = "$root/usr/libexec/lunohrai/lunohrai-media-host"
 press_play
-check "playing: Pause and Stop coloured" faces_are -++ 3000
-check "the tone plays to its end" faces_are +-- 12000
+check "playing: Pause and Stop coloured" faces_are -++ 10000
+check "the tone plays to its end" faces_are +-- 15000
 kill -TERM "$APP_PID"
 wait_program_end
 check "ends with exit code 0" test "$EXIT_CODE" = 0

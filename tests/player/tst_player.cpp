@@ -118,7 +118,7 @@ void PlayerTest::windowAsLaidOut() {
 void PlayerTest::tabCycle() {
     Form1->Widget()->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), Form1->FileListBox1->View());
-    QWidget* order[] = {Form1->Edit1->Widget(), Form1->MediaPlayer1->Widget(),
+    QWidget* order[] = {Form1->Edit1->LineEdit(), Form1->MediaPlayer1->Widget(),
                         Form1->FileListBox1->View()};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -147,7 +147,7 @@ void PlayerTest::expandThenCollapse() {
         QCOMPARE(w->frameGeometry().width(), width);
         QVERIFY(!s.shown->Widget()->isHidden());
         QVERIFY(s.hidden->Widget()->isHidden());
-        QCOMPARE(QApplication::focusWidget(), Form1->Edit1->Widget());
+        QCOMPARE(QApplication::focusWidget(), Form1->Edit1->LineEdit());
     }
 }
 

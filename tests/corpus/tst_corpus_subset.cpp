@@ -1,0 +1,78 @@
+// The hardest classes of the corpus benchmark (bench/corpus): mutants of
+// every seed whose damage most often ends, stalls or kills a media host.
+// Whatever happens inside the host, the driving process must neither crash
+// nor hang, and every request must answer within its bound.
+//
+// The limits below are where the media layer stands today; tighten them as
+// it gets faster (the aim: no freeze of the event loop over 1 s).
+
+#include "bench/corpus/Driver.h"
+#include "bench/corpus/Mutants.h"
+#include "bench/corpus/Report.h"
+#include "bench/corpus/Runner.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+
+using namespace corpus;
+
+namespace {
+
+// The layer's bounds (open 10 s, every other request 2 s) and a margin for
+// a loaded machine.
+constexpr qint64 slackMs = 1500;
+constexpr qint64 openLimitMs = 10000 + slackMs;
+constexpr qint64 closeLimitMs = 2000 + slackMs;
+constexpr qint64 freezeLimitMs = openLimitMs;
+
+// Which mutants run: the two kinds of damage that stalled or killed hosts
+// most often over the whole corpus (files of a few bytes, files cut within
+// their first 512 bytes), from the first 100 mutants of each seed: 99 files.
+const QStringList hardestKinds{QStringLiteral("magic"), QStringLiteral("cut-head")};
+constexpr int perSeed = 100;
+constexpr int seedMs = 1000;
+
+} // namespace
+
+class CorpusSubset : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::vector<FileResult> results_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        const std::vector<Seed> seeds = makeSeeds(seedMs);
+        QCOMPARE(seeds.size(), size_t(11));
+        const QStringList files = writeCorpus(dir_.path(), seeds, perSeed, hardestKinds);
+        QVERIFY2(files.size() >= 90, qPrintable(QString::number(files.size())));
+        RunSettings settings;
+        settings.driver = QCoreApplication::applicationFilePath();
+        settings.logPath = dir_.filePath(QStringLiteral("drivers.log"));
+        results_ = runCorpus(files, settings);
+        QCOMPARE(results_.size(), size_t(files.size()));
+        qInfo("%s", qPrintable(reportTable(results_)));
+    }
+
+    void everyFileAnsweredInTime() {
+        QStringList faults;
+        for (const FileResult& r : results_) {
+            if (r.outcome == Outcome::DriverCrash || r.outcome == Outcome::DriverHang ||
+                r.openMs > openLimitMs || r.closeMs > closeLimitMs || r.freezeMs > freezeLimitMs)
+                faults << r.toLine();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "drive") == 0) return driveFromStdin();
+    CorpusSubset test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_corpus_subset.moc"
