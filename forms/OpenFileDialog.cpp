@@ -6,6 +6,7 @@
 #include "forms/X11Window.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -281,6 +282,14 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
     if (!sizable_) setFixedSize(size());
     NameBox()->setFocus();
     NameBox()->selectAll();
+}
+
+// The name box's completion list is a pop-up of its own; left up, it would
+// take the next click on the player window to close itself.
+void OpenFileDialog::done(int result) {
+    if (QCompleter* completer = NameBox()->completer(); completer && completer->popup())
+        completer->popup()->hide();
+    QFileDialog::done(result);
 }
 
 // Placed before its native window is made and shown, so that the window

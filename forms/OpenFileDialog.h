@@ -74,6 +74,7 @@ public:
 
     void accept() override;
     void setVisible(bool visible) override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

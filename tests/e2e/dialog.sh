@@ -26,10 +26,6 @@ client_geometry "$WID"
 dialog_up() {
   client_geometry "$WID"
   xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  # Right after a dialog closed, that click may only give the player window
-  # the activation back (seen under openbox); a user clicks again.
-  sleep 1.5
-  xdotool search --onlyvisible --name '^Відкрити$' >/dev/null || xdotool click 1
   DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^Відкрити$' | head -n1) ||
     fail "no file dialog titled in Ukrainian"
   DWID=$(printf '0x%x' "$DWID")

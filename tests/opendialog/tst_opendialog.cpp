@@ -82,15 +82,12 @@ void typeText(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// Types into the name box; the completion Qt offers meanwhile is closed, as
-// a user does who knows the name.
+// Types into the name box, as a user does.
 void typeIntoNameBox(OpenFileDialog& w, const QString& text) {
     w.NameBox()->setFocus();
     w.NameBox()->selectAll();
     QTest::keyClick(w.NameBox(), Qt::Key_Delete);
     typeText(w.NameBox(), text);
-    if (QCompleter* completer = w.NameBox()->completer(); completer && completer->popup())
-        completer->popup()->hide();
 }
 
 QAbstractItemView* shownView(const OpenFileDialog& w) {
@@ -506,6 +503,8 @@ void OpenDialogTest::typedName() {
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen.replace(u'@', root_));
     QCOMPARE(dialog_->Files, QStringList{dialog_->FileName});
+    // No completion list is left up to take the next click on the player.
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void OpenDialogTest::nextUseStartsAtChosenPath() {
