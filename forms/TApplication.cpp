@@ -146,6 +146,10 @@ void TApplication::addForm(TForm* form) {
     OwnByApplication(form->Widget());
 }
 
+void TApplication::Initialize() {
+    taskbar_->setVisible(true);
+}
+
 void TApplication::Run() {
     // The taskbar window is mapped before the forms it owns, so that the
     // window manager and the panel know the owner when they meet its windows.

@@ -28,7 +28,9 @@ public:
     // then shown in the "Application Error" box.
     static int Main(const std::function<void()>& body);
 
-    void Initialize() {}
+    // Maps the taskbar window now, so that the window manager takes it on
+    // while the forms are made, and not in front of the main form's map.
+    void Initialize();
     QString GetTitle() const { return title_; }
     void SetTitle(const QString& t);
     LUNOHRAI_PROPERTY(TApplication, QString, Title);

@@ -101,6 +101,13 @@ check "taskbar window iconic" eventually 5 iconic "$TB"
 entry 1
 check "restored: both windows shown" eventually 5 all_shown "$WID" "$IWID"
 check "restored: the player window active" eventually 5 active_is "$WID"
+# The window manager's own minimise of the info window (openbox offers it
+# whatever the hints say) takes the whole program down; the entry brings both
+# back: no window is out of reach.
+xdotool windowminimize "$IWID"
+check "info window minimised: the program goes down" eventually 5 all_hidden "$WID" "$IWID"
+entry 1
+check "... and comes back from the entry" eventually 5 all_shown "$WID" "$IWID"
 xdotool windowactivate --sync "$IWID" key alt+F4
 check "the info window closed" eventually 5 hidden "$IWID"
 eventually 5 active_is "$WID" || fail "the player window not active after the info window closed"
