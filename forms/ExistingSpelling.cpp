@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@ bool Exists(const QString& path) {
 QString OnlyMatch(const QString& folder, const QString& name) {
     DIR* dir = ::opendir(EncodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder));
     if (!dir) return {};
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
     QString found;
     int matches = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -28,7 +30,8 @@ QString OnlyMatch(const QString& folder, const QString& name) {
         const QString kept = DecodeFileName(bytes);
         if (EqualIgnoringCase(kept, name) ||
             (HasUndecodedBytes(kept) &&
-             EqualIgnoringCase(QFile::decodeName(entry->d_name), name))) {
+             (EqualIgnoringCase(QFile::decodeName(entry->d_name), name) ||
+              EqualIgnoringCase(QString(cp1251.decode(bytes)), name)))) {
             found = kept;
             ++matches;
         }

@@ -6,10 +6,11 @@
 // several such spellings ("Song.mp3" and "song.mp3") and none is written
 // exactly, the part stays as written, and so does a part that matches nothing.
 //
-// A name that is not UTF-8 reaches the program from Qt's own file system
-// model as text in which every broken byte became U+FFFD; such a part is
-// matched against what Qt makes of each entry's bytes, and replaced by the
-// entry's name with its bytes kept (see FileNameBytes.h).
+// A name that is not UTF-8 (an old name written in the Cyrillic code page
+// 1251, say) is matched too, by the text Qt shows for it (U+FFFD for every
+// broken byte) and by its reading in code page 1251 ("Пісня.mp3" typed finds
+// the old file of that name); the part is then replaced by the entry's name
+// with its bytes kept (see FileNameBytes.h).
 
 #include <QString>
 

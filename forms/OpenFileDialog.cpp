@@ -3,8 +3,10 @@
 #include "forms/ExistingSpelling.h"
 #include "forms/FileNameBytes.h"
 #include "forms/WindowFrame.h"
+#include "forms/X11Window.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -14,10 +16,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -129,6 +133,10 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     auto* list = findChild<QListView*>(QStringLiteral("listView"));
     auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
     if (list && tree) {
+        // Rows of one height: the views then lay out a folder of 100,000
+        // entries without asking each entry for its size.
+        list->setUniformItemSizes(true);
+        tree->setUniformRowHeights(true);
         // Qt selects what is typed, too; only a selection made in the views
         // counts here: a click, or keys while a view has the focus.
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -268,33 +276,48 @@ QModelIndexList OpenFileDialog::shownSelection() const {
 }
 
 void OpenFileDialog::showEvent(QShowEvent* event) {
+    // Moved, closed and resized as asked; never minimised.
+    X11Window::AskForFrame(windowHandle(), sizable_, false, false);
     QFileDialog::showEvent(event);
     if (!sizable_) setFixedSize(size());
     NameBox()->setFocus();
     NameBox()->selectAll();
-    if (!placed_) {
+}
+
+// The name box's completion list is a pop-up of its own; left up, it would
+// take the next click on the player window to close itself.
+void OpenFileDialog::done(int result) {
+    if (QCompleter* completer = NameBox()->completer(); completer && completer->popup())
+        completer->popup()->hide();
+    QFileDialog::done(result);
+}
+
+// Placed before its native window is made and shown, so that the window
+// system puts the frame where asked (placing a window it has already made
+// would have some window managers place its client area there instead).
+void OpenFileDialog::setVisible(bool visible) {
+    if (visible && !placed_) {
         placed_ = true;
         area_ = ActiveScreen()->availableGeometry();
         place();
     }
+    QFileDialog::setVisible(visible);
 }
 
 void OpenFileDialog::place() {
     bool known = false;
     const QMargins frame = FrameMargins(this, &known);
     move(ThirdDownPlace(area_, size().grownBy(frame)));
-    if (known)
-        assumedFrame_.reset();
-    else
-        assumedFrame_ = frame;
-}
-
-void OpenFileDialog::moveEvent(QMoveEvent* event) {
-    QFileDialog::moveEvent(event);
-    if (!assumedFrame_ || !windowHandle()) return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull()) return;
-    const QMargins assumed = *assumedFrame_;
-    assumedFrame_.reset();
-    if (frame != assumed) place();
+    if (known) return;
+    // The frame was guessed: the window is placed again as soon as the
+    // window manager tells its real frame (within a second).
+    auto* wait = new QTimer(this);
+    auto tries = std::make_shared<int>(50);
+    connect(wait, &QTimer::timeout, this, [this, wait, tries, frame] {
+        const QMargins real = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (real.isNull() && --*tries > 0) return;
+        wait->deleteLater();
+        if (!real.isNull() && real != frame) move(ThirdDownPlace(area_, size().grownBy(real)));
+    });
+    wait->start(20);
 }

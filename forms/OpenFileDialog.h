@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QMargins>
 #include <QRect>
-#include <optional>
 
 class QLineEdit;
 
@@ -74,10 +73,11 @@ public:
     QLineEdit* NameBox() const;
 
     void accept() override;
+    void setVisible(bool visible) override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void place();
@@ -93,6 +93,4 @@ private:
     bool placed_ = false;
     bool selectedLast_ = false;
     QRect area_; // the free part of the monitor it was placed on
-    // Placed with a guessed frame: placed again once the real one is known.
-    std::optional<QMargins> assumedFrame_;
 };

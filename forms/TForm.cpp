@@ -5,8 +5,8 @@
 #include "forms/TApplication.h"
 #include "forms/TMenuItem.h"
 #include "forms/TPopupMenu.h"
-#include "forms/WindowFrame.h"
 #include "forms/TaskbarWindow.h"
+#include "forms/WindowFrame.h"
 #include "forms/X11Window.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 // comes up, which language it speaks, and that it writes nothing.
 
 #include "forms/Exceptions.h"
+#include "forms/FileNameBytes.h"
 #include "forms/OpenFileDialog.h"
 #include "forms/TOpenDialog.h"
 
@@ -21,13 +22,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(LayoutValue)
 
@@ -78,15 +82,12 @@ void typeText(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// Types into the name box; the completion Qt offers meanwhile is closed, as
-// a user does who knows the name.
+// Types into the name box, as a user does.
 void typeIntoNameBox(OpenFileDialog& w, const QString& text) {
     w.NameBox()->setFocus();
     w.NameBox()->selectAll();
     QTest::keyClick(w.NameBox(), Qt::Key_Delete);
     typeText(w.NameBox(), text);
-    if (QCompleter* completer = w.NameBox()->completer(); completer && completer->popup())
-        completer->popup()->hide();
 }
 
 QAbstractItemView* shownView(const OpenFileDialog& w) {
@@ -198,6 +199,8 @@ private slots:
     void cancel_data();
     void cancel();
     void options();
+    void undecodableName_data();
+    void undecodableName();
     void placement();
     void language_data();
     void language();
@@ -500,6 +503,8 @@ void OpenDialogTest::typedName() {
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen.replace(u'@', root_));
     QCOMPARE(dialog_->Files, QStringList{dialog_->FileName});
+    // No completion list is left up to take the next click on the player.
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void OpenDialogTest::nextUseStartsAtChosenPath() {
@@ -731,6 +736,35 @@ void OpenDialogTest::options() {
     QVERIFY2(message.contains("missing.wav") && message.contains("File not found"),
              qPrintable(message));
     QCOMPARE(dialog_->FileName, root_ + "/c.wav");
+}
+
+// A name that is not UTF-8 (an old CP1251 name) is reached by typing it as
+// it reads in that code page, or as it is shown elsewhere (U+FFFD for each
+// stray byte): the answer keeps the name's bytes, so it leads to the file.
+void OpenDialogTest::undecodableName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("as it reads in CP1251") << "Пісня.mp3";
+    QTest::newRow("in other letter case") << "ПІСНЯ.MP3";
+    QTest::newRow("as shown, U+FFFD for stray bytes") << u"\u03F3\uFFFD\uFFFD\uFFFD.mp3"_qs;
+}
+
+void OpenDialogTest::undecodableName() {
+    QFETCH(QString, typed);
+    QTemporaryDir old;
+    QVERIFY(old.isValid());
+    const QByteArray bytes = QFile::encodeName(old.path()) + "/\xCF\xB3\xF1\xED\xFF.mp3";
+    const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const auto removeName = qScopeGuard([&] { ::unlink(bytes.constData()); });
+
+    dialog_->FileName = old.path() + "/x.mp3";
+    driveNextDialog([&](OpenFileDialog& w) {
+        typeIntoNameBox(w, typed);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+    });
+    QVERIFY(dialog_->Execute());
+    QCOMPARE(EncodeFileName(dialog_->FileName), bytes);
 }
 
 void OpenDialogTest::placement() {

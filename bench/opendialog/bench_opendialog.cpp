@@ -1,0 +1,166 @@
+// The file-open dialog as the player's open button runs it (TOpenDialog with
+// the player's settings), in one fresh process:
+// 1. the first showing: from the call (the click's handler) to the dialog's
+//    first paint, in a small folder;
+// 2. a later showing in a folder of 100,000 entries: the time to its first
+//    paint, the longest stretch in which the window's thread answered nothing
+//    (the longest gap between ticks of a 5 ms timer) until every entry is
+//    listed and sorted, and the time until then.
+// Prints one line of figures: first_paint_ms big_first_paint_ms
+// longest_stretch_ms all_listed_ms.
+
+#include "forms/OpenFileDialog.h"
+#include "forms/TOpenDialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Notes the moment of the first paint of any widget of a file dialog.
+class FirstPaint : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (at < 0 && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && dynamic_cast<OpenFileDialog*>(widget->window())) at = clock.elapsed();
+        }
+        return false;
+    }
+};
+
+// Ticks every 5 ms and notes the longest gap between two ticks.
+class StretchProbe : public QObject {
+public:
+    StretchProbe() {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            longest = std::max(longest, now - last_);
+            last_ = now;
+        });
+    }
+    void Start() {
+        clock_.start();
+        last_ = 0;
+        longest = 0;
+        timer_.start(5);
+    }
+    void Stop() { timer_.stop(); }
+    qint64 longest = 0;
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+};
+
+TOpenDialog* programDialog() {
+    auto* d = new TOpenDialog(nullptr);
+    d->FileName = QStringLiteral("Пісня № ...");
+    d->Filter = QStringLiteral("Всі файли які підтримуються програмою|*.mp3; *.wav; *.midi; "
+                               "*.wma; *.avi; *.mp1; *.mp2; *.ra");
+    d->FilterIndex = 0;
+    d->Options = {ofHideReadOnly, ofAllowMultiSelect, ofEnableSizing, ofDontAddToRecent};
+    return d;
+}
+
+int shownRows(OpenFileDialog* dialog) {
+    const QAbstractItemView* view =
+        dialog->viewMode() == QFileDialog::Detail
+            ? static_cast<QAbstractItemView*>(dialog->findChild<QTreeView*>("treeView"))
+            : dialog->findChild<QListView*>("listView");
+    return view->model()->rowCount(view->rootIndex());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return 2;
+    const QString small = scratch.path() + "/small", big = scratch.path() + "/big";
+    QDir().mkpath(small);
+    QDir().mkpath(big);
+    for (int i = 0; i < 20; ++i)
+        QFile(small + QStringLiteral("/пісня %1.mp3").arg(i)).open(QIODevice::WriteOnly);
+    // Names as a music folder has them: most ASCII, one in eight Cyrillic.
+    const QByteArray bigPath = QFile::encodeName(big);
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray name = bigPath + (i % 8 ? QByteArray("/track ") : QByteArray("/пісня ")) +
+                                QByteArray::number(i) + (i % 3 ? ".mp3" : ".wav");
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) return 2;
+        ::close(fd);
+    }
+
+    FirstPaint paint;
+    app.installEventFilter(&paint);
+    const std::unique_ptr<TOpenDialog> dialog(programDialog());
+
+    // 1. The first showing.
+    QDir::setCurrent(small);
+    QTimer::singleShot(0, [&] {
+        paint.at = -1;
+        paint.clock.start();
+        QTimer* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* d = dynamic_cast<OpenFileDialog*>(QApplication::activeModalWidget());
+            if (paint.at < 0 || !d) return;
+            poll->deleteLater();
+            d->reject();
+        });
+        poll->start(5);
+        dialog->Execute();
+        const qint64 firstPaint = paint.at;
+
+        // 2. The folder of 100,000 entries.
+        dialog->FileName = big + "/x.mp3";
+        StretchProbe probe;
+        qint64 allListed = -1;
+        QElapsedTimer since;
+        QTimer* watch = new QTimer(&app);
+        int stable = 0, before = -1;
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            auto* d = dynamic_cast<OpenFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            const int rows = shownRows(d);
+            if (rows >= entries && rows == before) {
+                if (++stable == 1) allListed = since.elapsed();
+                if (stable >= 20) { // listed, and nothing more for a second
+                    watch->deleteLater();
+                    probe.Stop();
+                    d->reject();
+                }
+            } else {
+                stable = 0;
+            }
+            before = rows;
+        });
+        paint.at = -1;
+        paint.clock.start();
+        since.start();
+        probe.Start();
+        watch->start(50);
+        dialog->Execute();
+        std::printf("%lld %lld %lld %lld\n", static_cast<long long>(firstPaint),
+                    static_cast<long long>(paint.at), static_cast<long long>(probe.longest),
+                    static_cast<long long>(allListed));
+        app.quit();
+    });
+    return app.exec();
+}
