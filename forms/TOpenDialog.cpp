@@ -4,6 +4,7 @@
 #include "forms/TaskbarWindow.h"
 #include "forms/ToolkitSettings.h"
 #include "forms/ToolkitTranslations.h"
+#include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -115,6 +116,9 @@ bool TOpenDialog::Execute() {
 
     Files = owned->Answer();
     FileName = Files.first();
+    // A chosen file is most likely played next: the media layer starts its
+    // host now, in the background, while the user goes on to the file list.
+    mciPrepareHost();
     FilterIndex = std::max(int(filters.indexOf(owned->selectedNameFilter())), 0) + 1;
     if (!ext.isEmpty() && QFileInfo(FileName).suffix().compare(ext, Qt::CaseInsensitive) != 0)
         Options.insert(ofExtensionDifferent);

@@ -191,6 +191,11 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags,
 // Commands that need no parameters (close, pause, resume, stop, play without a notice).
 MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags);
 
+// Gets a media host ready in the background (a process start; nothing is
+// waited for), so that the next open does not pay for starting GStreamer.
+// For a program that has just been handed a file it will likely play.
+void mciPrepareHost();
+
 // Copies the text of an error code (English, ending in ".") into buffer, cut to
 // fit and always terminated. False for a code the layer does not know or when
 // there is no room.

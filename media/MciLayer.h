@@ -36,6 +36,9 @@ public:
     MCIERROR status(MCIDEVICEID id, MciFlags flags, MciStatusParms& parms);
     MCIERROR capabilities(MCIDEVICEID id, MciFlags flags, MciGetDevCapsParms& parms);
 
+    // Starts a spare host if none waits.
+    void prepareHost() { ensureSpare(); }
+
     // A target that goes away gets no more notices: neither those on their
     // way nor those its requests still wait for.
     void forgetTarget(const MciNotifyTarget* target);

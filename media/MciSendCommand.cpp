@@ -118,3 +118,8 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags)
     MciGenericParms parms;
     return mciSendCommandA(device, command, flags, parms);
 }
+
+void mciPrepareHost() {
+    if (MciLayer::existing() && !MciLayer::existing()->onOwnThread()) return;
+    MciLayer::instance().prepareHost();
+}

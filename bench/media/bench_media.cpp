@@ -9,6 +9,7 @@
 // (private folders) and listen on its monitor; cycles runs with whatever
 // output the host finds.
 
+#include "bench/common/SinkMonitor.h"
 #include "media/Mci.h"
 #include "media/MciLayer.h"
 #include "tests/media/MediaFixtures.h"
@@ -147,70 +148,26 @@ void end(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Listens on the null sink's monitor in a thread of its own, so that the
-// time of the first loud chunk is taken when it arrives, even while the
-// main thread waits inside a media request.
-class Listener {
+// The sink's monitor, with waits that run the event loop: the main thread
+// may have media requests on their way.
+class Listener : public SinkMonitor {
 public:
-    Listener() {
-        int ends[2];
-        if (pipe(ends) != 0) return;
-        pid_ = spawn({"parec", "-d", "bench.monitor", "--raw", "--format=s16le", "--channels=1",
-                      "--rate=44100", "--latency-msec=10"},
-                     ends[1]);
-        close(ends[1]);
-        fd_ = ends[0];
-        thread_ = std::thread([this] { listen(); });
-    }
-    ~Listener() {
-        end(pid_);
-        if (thread_.joinable()) thread_.join();
-        close(fd_);
-    }
-    void arm() {
-        heard_ = false;
-        armed_ = true;
-    }
     // Waits for the first sound after arm(); seconds, or -1 on timeout.
     double waitForSound(Clock::time_point since, int timeoutMs) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!heard_ && Clock::now() < deadline)
+        while (!heard() && Clock::now() < deadline)
             spin(2);
-        armed_ = false;
-        if (!heard_) return -1;
-        return std::chrono::duration<double>(heardAt_.load() - since).count();
+        disarm();
+        if (!heard()) return -1;
+        return std::chrono::duration<double>(heardAt() - since).count();
     }
     bool silentFor(int ms) {
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        lastLoud_ = Clock::time_point{};
+        const auto from = Clock::now();
+        const auto until = from + std::chrono::milliseconds(ms);
         while (Clock::now() < until)
             spin(10);
-        return lastLoud_.load() == Clock::time_point{};
+        return lastLoud() < from;
     }
-
-private:
-    void listen() {
-        std::vector<qint16> chunk(441);
-        for (;;) {
-            const ssize_t got = read(fd_, chunk.data(), chunk.size() * sizeof(qint16));
-            if (got <= 0) return;
-            const auto now = Clock::now();
-            bool loud = false;
-            for (ssize_t i = 0; i < got / 2; ++i)
-                loud |= std::abs(chunk[static_cast<std::size_t>(i)]) > 1000;
-            if (!loud) continue;
-            lastLoud_ = now;
-            if (armed_ && !heard_) {
-                heardAt_ = now;
-                heard_ = true;
-            }
-        }
-    }
-    pid_t pid_ = 0;
-    int fd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> armed_{false}, heard_{false};
-    std::atomic<Clock::time_point> heardAt_{}, lastLoud_{};
 };
 
 struct Device {

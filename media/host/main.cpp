@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     g_set_application_name("Лунограй");
     gst_init(nullptr, nullptr);
     preferLightDecoders();
+    loadCommonPlugins();
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     Player* player = nullptr;

@@ -67,6 +67,23 @@ private slots:
         QVERIFY(makeMedia(dir_.filePath("long.wav"), 10000));
     }
 
+    // A host got ready ahead (a file was chosen) serves the next open.
+    void aHostPreparedAheadServesTheNextOpen() {
+        MciLayer::shutdown();
+        QVERIFY(hostChildren().empty());
+        mciPrepareHost();
+        QCOMPARE(hostChildren().size(), size_t(1));
+        const pid_t prepared = hostChildren().front();
+        mciPrepareHost(); // one is enough
+        QCOMPARE(hostChildren().size(), size_t(1));
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(dir_.filePath("long.wav"), device), MCIERR_NONE);
+        QCOMPARE(MciLayer::instance().hostOf(device), prepared);
+        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
+        MciLayer::shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(prepared), 1500);
+    }
+
     void noHostOutlivesTheProgram_data() {
         QTest::addColumn<QString>("ending");
         QTest::newRow("closes its device") << "close";
