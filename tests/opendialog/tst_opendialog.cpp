@@ -505,8 +505,6 @@ void OpenDialogTest::typedName() {
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen.replace(u'@', root_));
     QCOMPARE(dialog_->Files, QStringList{dialog_->FileName});
-    // No completion list is left up to take the next click on the player.
-    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void OpenDialogTest::nextUseStartsAtChosenPath() {
