@@ -34,10 +34,30 @@ private:
     TAnimate* owner_;
 };
 
+namespace {
+std::vector<TAnimate*>& allAnimations() {
+    static std::vector<TAnimate*> all;
+    return all;
+}
+} // namespace
+
 TAnimate::TAnimate(TComponent* AOwner) : TControl(AOwner, new AnimateWidget(this), true) {
+    allAnimations().push_back(this);
     view_ = static_cast<AnimateWidget*>(Widget());
     timer_.setTimerType(Qt::CoarseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+}
+
+TAnimate::~TAnimate() {
+    std::erase(allAnimations(), this);
+}
+
+void TAnimate::AdvanceDueFrames() {
+    for (TAnimate* animation : allAnimations())
+        if (animation->timer_.isActive() && animation->timer_.remainingTime() == 0) {
+            animation->timer_.start(); // the next frame one interval from now
+            animation->tick();
+        }
 }
 
 void TAnimate::openClip() {

@@ -16,6 +16,11 @@ class AnimateWidget;
 class TAnimate : public TControl {
 public:
     explicit TAnimate(TComponent* AOwner);
+    ~TAnimate() override;
+
+    // Shows the next frame of every playing animation whose frame is due,
+    // at once; for the times the event loop is held (a waiting media request).
+    static void AdvanceDueFrames();
 
     bool GetActive() const { return active_; }
     void SetActive(const bool& v);

@@ -3,7 +3,9 @@
 #include "forms/Glyph.h"
 #include "forms/HintDisplay.h"
 #include "forms/MenuKeyRouter.h"
+#include "forms/TAnimate.h"
 #include "forms/TaskbarWindow.h"
+#include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -77,6 +80,11 @@ std::unique_ptr<QApplication> startToolkit() {
 
 int signalPipe[2] = {-1, -1};
 
+bool signalPending() {
+    pollfd pending{signalPipe[0], POLLIN, 0};
+    return signalPipe[0] >= 0 && ::poll(&pending, 1, 0) > 0;
+}
+
 void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
@@ -103,6 +111,13 @@ TApplication::TApplication() : TComponent(nullptr) {
             Terminate();
     };
     watchSignals();
+    // While a media request holds the loop, the animations go on, and an
+    // ending signal ends the wait: the loop then takes the signal at once.
+    mciSetWaitHook([] {
+        if (signalPending()) return false;
+        TAnimate::AdvanceDueFrames();
+        return true;
+    });
     // At the end of the desktop session the program agrees at once.
     QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 }
@@ -192,6 +207,9 @@ QString TApplication::ErrorBoxText(const QString& message) {
 }
 
 void TApplication::ShowException(const QString& message) {
+    // A request cut short by a signal that ends the program fails; the user
+    // asked for the end, not for a box.
+    if (terminated_ || signalPending()) return;
     hints_->Cancel();
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "media/HostLocator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -155,10 +156,32 @@ HostProcess::Outcome HostProcess::readOnce(Clock::time_point deadline) {
             return Outcome::Died;
         }
         if (errno == EINTR) continue;
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = poll(&p, 1, remainingMs(deadline));
+        const int ready = waitReadable(deadline);
         if (ready == 0) return Outcome::TimedOut;
         if (ready < 0 && errno != EINTR) return Outcome::TimedOut;
+    }
+}
+
+namespace {
+std::function<bool()>& waitHook() {
+    static auto* hook = new std::function<bool()>;
+    return *hook;
+}
+} // namespace
+
+void HostProcess::setWaitHook(std::function<bool()> hook) {
+    waitHook() = std::move(hook);
+}
+
+int HostProcess::waitReadable(Clock::time_point deadline) {
+    for (;;) {
+        const int left = remainingMs(deadline);
+        const bool hooked = static_cast<bool>(waitHook());
+        const int slice = hooked ? std::min<int>(left, int(waitHookInterval.count())) : left;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, slice);
+        if (ready != 0 || slice >= left) return ready;
+        if (!waitHook()()) return 0;
     }
 }
 

@@ -19,6 +19,10 @@ public:
 
     // Starts a host next to the program; nullptr when that is impossible.
     static std::unique_ptr<HostProcess> start();
+    // Called every waitHookInterval while a talk with a host waits; false
+    // ends the wait as timed out.
+    static void setWaitHook(std::function<bool()> hook);
+    static constexpr std::chrono::milliseconds waitHookInterval{40};
     // Ends every host of this process at once (for the last moments of the program).
     static void endAll();
     ~HostProcess();
@@ -56,6 +60,9 @@ private:
     // Reads once, waiting until the deadline; Reply here means "got data".
     Outcome readOnce(Clock::time_point deadline);
     void takeLines();
+    // poll() on the socket until the deadline, with the wait hook between
+    // slices; 0 when the time is up or the hook gave up.
+    int waitReadable(Clock::time_point deadline);
 
     pid_t pid_;
     int fd_;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A device identifier; 0 is no device.
@@ -195,6 +196,13 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags)
 // waited for), so that the next open does not pay for starting GStreamer.
 // For a program that has just been handed a file it will likely play.
 void mciPrepareHost();
+
+// Called every few tens of milliseconds while a request waits for a media
+// host (an open may take seconds on a slow disk), on the requesting thread:
+// for work that must go on meanwhile, such as a running animation. It must
+// not send media requests. Returning false gives the wait up: the request
+// fails at once (MCIERR_TIMEOUT) and its device is ended.
+void mciSetWaitHook(std::function<bool()> hook);
 
 // Copies the text of an error code (English, ending in ".") into buffer, cut to
 // fit and always terminated. False for a code the layer does not know or when

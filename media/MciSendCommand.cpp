@@ -1,6 +1,7 @@
 // mciSendCommandA: checks a request's command, flags and parameter structure
 // and hands it to the layer.
 
+#include "media/HostProcess.h"
 #include "media/Mci.h"
 #include "media/MciLayer.h"
 
@@ -122,4 +123,8 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags)
 void mciPrepareHost() {
     if (MciLayer::existing() && !MciLayer::existing()->onOwnThread()) return;
     MciLayer::instance().prepareHost();
+}
+
+void mciSetWaitHook(std::function<bool()> hook) {
+    HostProcess::setWaitHook(std::move(hook));
 }

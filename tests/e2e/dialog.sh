@@ -58,7 +58,9 @@ xdotool type --delay 60 "$music/Пісні/інша.wav"
 xdotool key Return
 check "a typed Cyrillic path is picked" wait_title "Пісня: інша.wav"
 
-# The dialog comes back in that folder; ".." goes up to the music folder.
+# One click on the open button brings the dialog back (nothing of the last
+# one, such as its completion list, is left to take the click), in the
+# folder of the last pick; ".." goes up to the music folder.
 dialog_up
 xdotool type --delay 10 ".."
 xdotool key Return

@@ -148,6 +148,37 @@ private slots:
         nextOpenPlays();
     }
 
+    // While a request waits for a host, the wait hook runs every few tens
+    // of milliseconds; when it gives up, the request fails at once and the
+    // host is ended.
+    void aWaitRunsItsHookAndCanBeGivenUp() {
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(path("long.wav"), device), MCIERR_NONE);
+        const pid_t host = MciLayer::existing()->hostOf(device);
+        kill(host, SIGSTOP);
+        std::vector<qint64> calls;
+        QElapsedTimer clock;
+        clock.start();
+        mciSetWaitHook([&] {
+            calls.push_back(clock.elapsed());
+            return clock.elapsed() < 300;
+        });
+        MCIERROR error = MCIERR_NONE;
+        status(device, MCI_STATUS_POSITION, &error);
+        const qint64 waited = clock.elapsed();
+        mciSetWaitHook({});
+        QCOMPARE(error, MCIERR_TIMEOUT);
+        // Given up well before the request's own bound of 2 s.
+        QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
+        QVERIFY2(calls.size() >= 4, qPrintable(QString::number(calls.size())));
+        for (std::size_t i = 1; i < calls.size(); ++i)
+            QVERIFY2(calls[i] - calls[i - 1] < 500,
+                     qPrintable(QString("%1 %2").arg(calls[i - 1]).arg(calls[i])));
+        verifyGone(host);
+        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
+        nextOpenPlays();
+    }
+
     void hostGoneWhileIdle() {
         // A warm host that died in the meantime is replaced without a word.
         const pid_t host = warmHost();
