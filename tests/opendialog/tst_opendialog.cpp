@@ -837,6 +837,12 @@ void OpenDialogTest::createsNothingAnywhere() {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setWorkingDirectory(root_);
+    // LeakSanitizer cannot run under ptrace; in a sanitized build the other
+    // tests check for leaks.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? "detect_leaks=0" : asan + ":detect_leaks=0");
+    child.setProcessEnvironment(env);
     child.start("strace", {"-f", "-qq", "-o", log, "-e",
                            "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,"
                            "linkat,symlink,symlinkat,unlink,unlinkat,rmdir,truncate",
