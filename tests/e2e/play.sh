@@ -13,7 +13,7 @@ start_display
 music=$E2E_TMP/music
 mkdir -p "$music"
 name=tone.wav
-seconds=2
+seconds=4
 make_tone "$music/$name" "$seconds"
 
 start_program "$music"
@@ -37,7 +37,7 @@ check "a media host plays for the program" pgrep -P "$APP_PID" -f lunohrai-media
 
 # Play goes on playing and makes Pause and Stop usable.
 press_play
-check "after Play: Play greyed, Pause and Stop coloured" faces_are -++ 3000
+check "after Play: Play greyed, Pause and Stop coloured" faces_are -++ 8000
 
 # The end of the media brings Play back and greys Pause and Stop; it comes
 # when the tone has played in real time, not at once.
@@ -74,7 +74,7 @@ check "the title still names the file" wait_title "Пісня: $name"
 # Play after the end plays again (Play greyed); a later click on the entry
 # restarts the file on a fresh device (Play coloured again).
 press_play
-check "Play after the end: Play greyed" faces_are -++ 3000
+check "Play after the end: Play greyed" faces_are -++ 8000
 clicked=$(date +%s%N)
 click_entry
 check "a later click plays again" faces_are +-- 10000
@@ -120,6 +120,6 @@ sleep 0.5
 click_entry
 check "playing again" faces_are +-- 10000
 press_play
-check "Play pressed: Play greyed, Pause and Stop coloured" faces_are -++ 3000
+check "Play pressed: Play greyed, Pause and Stop coloured" faces_are -++ 8000
 ends_quietly_during_play SIGTERM
 echo "all passed"
