@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -21,11 +22,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every host this process started and has not reaped yet. Never destroyed:
-// it is still needed by the exit handler that ends the hosts.
+// Every host this process started and has not reaped yet, and the lock that
+// guards it (ended hosts are reaped on threads of their own). Never
+// destroyed: they are still needed by the exit handler that ends the hosts.
 std::set<pid_t>& liveHosts() {
     static auto* hosts = new std::set<pid_t>;
     return *hosts;
+}
+std::mutex& hostsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 // A killed process is normally gone within a millisecond; one stuck in the
@@ -41,6 +47,20 @@ void reap(pid_t pid, std::chrono::milliseconds patience) {
         if (std::chrono::steady_clock::now() >= deadline) return;
         std::this_thread::sleep_for(200us);
     }
+}
+
+// Waits for a killed host to end, off the caller's thread, and reaps it. The
+// pid leaves the set only once reaped, under the lock: a pid in the set is
+// never a stranger's, so ending all hosts can never kill another process.
+void reapInBackground(pid_t pid) {
+    std::thread([pid] {
+        siginfo_t info{};
+        while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        const std::lock_guard guard(hostsLock());
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD)) liveHosts().erase(pid);
+    }).detach();
 }
 
 void reapLeftovers() {
@@ -60,7 +80,9 @@ int remainingMs(HostProcess::Clock::time_point deadline) {
 } // namespace
 
 std::unique_ptr<HostProcess> HostProcess::start() {
+    std::unique_lock guard(hostsLock());
     reapLeftovers();
+    guard.unlock();
     const std::string executable = mediaHostExecutable();
     if (executable.empty()) return nullptr;
     int ends[2];
@@ -95,12 +117,15 @@ std::unique_ptr<HostProcess> HostProcess::start() {
         close(ends[0]);
         return nullptr;
     }
+    guard.lock();
     liveHosts().insert(pid);
+    guard.unlock();
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<HostProcess>(new HostProcess(pid, ends[0]));
 }
 
 void HostProcess::endAll() {
+    const std::lock_guard guard(hostsLock());
     for (pid_t pid : liveHosts())
         kill(pid, SIGKILL);
     const std::set<pid_t> hosts = liveHosts();
@@ -112,10 +137,11 @@ HostProcess::HostProcess(pid_t pid, int fd) : pid_(pid), fd_(fd), lastHeard_(Clo
 
 HostProcess::~HostProcess() {
     // Ending a host is always a kill: a host asked to quit might be stuck in
-    // a broken pipeline, and its sound must stop now.
+    // a broken pipeline, and its sound must stop now. The caller does not
+    // wait for its end (a process with many threads takes a while to go).
     kill(pid_, SIGKILL);
     close(fd_);
-    reap(pid_, 1000ms);
+    reapInBackground(pid_);
 }
 
 bool HostProcess::sendLine(const std::string& line, Clock::time_point deadline) {

@@ -51,8 +51,6 @@ public:
     int fd() const { return fd_; }
     pid_t pid() const { return pid_; }
     Clock::time_point lastHeard() const { return lastHeard_; }
-    int opens() const { return opens_; }
-    void countOpen() { ++opens_; }
 
 private:
     HostProcess(pid_t pid, int fd);
@@ -72,5 +70,4 @@ private:
     std::vector<std::string> replies_;
     std::vector<Notice> notices_;
     Clock::time_point lastHeard_;
-    int opens_ = 0;
 };

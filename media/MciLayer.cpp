@@ -18,9 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 MciLayer* running = nullptr;
-// A warm host serves the next open at once; after this many files it is
-// replaced, so whatever GStreamer keeps per file cannot pile up.
-constexpr int opensPerHost = 200;
 
 MCIERROR errorFor(Failure failure, bool extensionClaimed) {
     switch (failure) {
@@ -148,14 +145,13 @@ MciLayer::Device* MciLayer::find(MCIDEVICEID id) {
 
 // --- hosts ---------------------------------------------------------------------
 
+// Every host serves one file only: a host reused after a file could still be
+// tearing down that file's pipeline when the next open arrives, and an open
+// that meets such a host may stall. The spare is a host that never had a file.
 std::unique_ptr<HostProcess> MciLayer::takeHost() {
     if (spare_ && spare_->readAvailable()) return std::move(spare_);
     spare_.reset();
     return HostProcess::start();
-}
-
-void MciLayer::keepSpare(std::unique_ptr<HostProcess> host) {
-    if (!spare_ && host && host->opens() < opensPerHost) spare_ = std::move(host);
 }
 
 void MciLayer::ensureSpare() {
@@ -178,16 +174,17 @@ MCIERROR MciLayer::open(MciFlags flags, MciOpenParms& parms) {
 
     std::unique_ptr<HostProcess> host = takeHost();
     if (!host) return MCIERR_HOST_NOT_STARTED;
-    host->countOpen();
     HostProcess::Reply reply;
     const auto outcome = host->request("open " + hostproto::hexEncode(path) +
                                            (deviceShowsVideo(choice.type) ? " 1" : " 0"),
                                        openBound, reply);
+    // The next open finds a host ready: it loads its plugins while this
+    // file plays (started after the answer, so as not to slow this open).
+    ensureSpare();
     if (outcome != HostProcess::Outcome::Reply || !reply.ok) {
         // A host whose open failed is ended: a broken pipeline may still be
-        // busy in it. A fresh one starts at once for the next open.
+        // busy in it.
         host.reset();
-        ensureSpare();
         if (outcome == HostProcess::Outcome::Died) return MCIERR_HOST_DIED;
         if (outcome == HostProcess::Outcome::TimedOut) return MCIERR_TIMEOUT;
         return errorFor(reply.failure, choice.claimed);
@@ -215,15 +212,11 @@ MCIERROR MciLayer::close(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callba
     Device* device = find(id);
     if (!device) return MCIERR_INVALID_DEVICE_ID;
     endPending(id, *device, MCI_NOTIFY_ABORTED);
-    if (device->host) {
-        device->watcher.reset();
-        HostProcess::Reply reply;
-        const auto outcome = device->host->request("close", requestBound, reply);
-        // A host that closed cleanly waits for the next open; any other is
-        // ended. Either way the device is closed and its sound has stopped.
-        if (outcome == HostProcess::Outcome::Reply && reply.ok) keepSpare(std::move(device->host));
-    }
+    // The device's host is ended (its sound stops with it) and reaped in the
+    // background; the spare started at the open serves the next one.
+    device->watcher.reset();
     devices_.erase(id);
+    ensureSpare();
     updateWatchdog();
     notifyDone(id, flags, callback);
     return MCIERR_NONE;

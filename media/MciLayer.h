@@ -89,7 +89,6 @@ private:
     void updateWatchdog();
 
     std::unique_ptr<HostProcess> takeHost();
-    void keepSpare(std::unique_ptr<HostProcess> host);
     void ensureSpare();
 
     QObject context_;

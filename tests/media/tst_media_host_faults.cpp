@@ -20,11 +20,13 @@ private:
     QTemporaryDir dir_;
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    // With no device open, the only host is the warm one that serves the next open.
+    // With no device open, the only host is the spare that serves the next
+    // open (the closed device's host ends a moment after the close).
     pid_t warmHost() {
         MCIDEVICEID device = 0;
         if (openFile(path("tone.wav"), device) != MCIERR_NONE) return 0;
         mciSendCommandA(device, MCI_CLOSE, MCI_WAIT);
+        (void)QTest::qWaitFor([] { return hostChildren().size() == 1; }, 2000);
         const auto hosts = hostChildren();
         return hosts.size() == 1 ? hosts[0] : 0;
     }

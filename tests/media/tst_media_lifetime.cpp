@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 
 using namespace media_test;
@@ -65,6 +67,9 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(makeMedia(dir_.filePath("long.wav"), 10000));
+        QFile noise(dir_.filePath("noise.wav"));
+        QVERIFY(noise.open(QIODevice::WriteOnly));
+        noise.write(QByteArray(4096, 'x'));
     }
 
     // A host got ready ahead (a file was chosen) serves the next open.
@@ -82,6 +87,36 @@ private slots:
         QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
         MciLayer::shutdown();
         QTRY_VERIFY_WITH_TIMEOUT(!processRuns(prepared), 1500);
+    }
+
+    // A host serves one file: every open gets a host that never had one, a
+    // closed device's host ends and is reaped, and many opens leave no
+    // process or descriptor behind but the one spare.
+    void everyOpenGetsAFreshHost() {
+        MciLayer::shutdown();
+        const auto descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList().size();
+        std::set<pid_t> served;
+        for (int i = 0; i < 6; ++i) {
+            MCIDEVICEID device = 0;
+            // Every other file is not a media file: a failed open ends its host too.
+            const QString file = dir_.filePath(i % 2 ? "noise.wav" : "long.wav");
+            const MCIERROR error = openFile(file, device);
+            if (i % 2) {
+                QCOMPARE(error, MCIERR_INVALID_FILE);
+                continue;
+            }
+            QCOMPARE(error, MCIERR_NONE);
+            const pid_t host = MciLayer::instance().hostOf(device);
+            QVERIFY(served.insert(host).second);
+            QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(host)),
+                                     2000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(hostChildren().size(), size_t(1), 2000);
+        QVERIFY(!served.count(hostChildren().front()));
+        MciLayer::shutdown();
+        QVERIFY(hostChildren().empty());
+        QCOMPARE(QDir(QStringLiteral("/proc/self/fd")).entryList().size(), descriptors);
     }
 
     void noHostOutlivesTheProgram_data() {
