@@ -248,10 +248,12 @@ public:
         while (XPending(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
-            if (e.type == damageEvent_ + XDamageNotify) {
+            // A notice of a damage object destroyed meanwhile (queued by the
+            // sync after its destruction) is stale: subtracting it is an X error.
+            if (e.type == damageEvent_ + XDamageNotify &&
+                reinterpret_cast<XDamageNotifyEvent*>(&e)->damage == damage_) {
                 repaints_.push_back(Clock::now());
-                XDamageSubtract(display_, reinterpret_cast<XDamageNotifyEvent*>(&e)->damage, None,
-                                None);
+                XDamageSubtract(display_, damage_, None, None);
             }
         }
     }
