@@ -82,7 +82,7 @@ private slots:
             const QByteArray bytes = in.readAll();
             int n = 0;
             for (const Variant& variant : variants) {
-                QRandomGenerator random(static_cast<quint32>(qHash(QByteArray(ext)) + n));
+                QRandomGenerator random(static_cast<quint32>(qChecksum(QByteArrayView(ext)) + n));
                 const QString name = dir_.filePath(
                     QStringLiteral("bad-%1-%2.%3")
                         .arg(n++)
