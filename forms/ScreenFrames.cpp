@@ -1,17 +1,13 @@
 #include "forms/ScreenFrames.h"
 
+#include "forms/X11Window.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtEndian>
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // True when the window's pixels are 32-bit words 0x00RRGGBB in the host's
 // byte order, the layout of QImage::Format_RGB32, so pictures go up unchanged.
@@ -55,7 +51,7 @@ void ScreenFrames::Load(std::vector<QImage> looks) {
 
 void ScreenFrames::release() {
     auto* c = static_cast<xcb_connection_t*>(connection_);
-    if (c && qGuiApp && x11Connection() == c) {
+    if (c && qGuiApp && X11Window::Connection() == c) {
         for (const unsigned p : pixmaps_)
             xcb_free_pixmap(c, p);
         if (gc_) xcb_free_gc(c, gc_);
@@ -66,7 +62,7 @@ void ScreenFrames::release() {
 }
 
 bool ScreenFrames::upload(QWidget* widget) {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = X11Window::Connection();
     if (!c) return false;
     const xcb_window_t window = xcb_window_t(widget->window()->winId());
     uint8_t depth = 0;

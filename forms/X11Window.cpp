@@ -10,12 +10,6 @@
 #include <cstring>
 
 namespace {
-xcb_connection_t* connection() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The atoms this file uses, asked for together once: atoms are the server's
 // for its whole life.
 enum Atom { NetWmState, SkipTaskbar, SkipPager, MotifWmHints, NetWmName, Utf8String, AtomCount };
@@ -48,7 +42,7 @@ xcb_window_t rootOf(xcb_connection_t* c) {
 } // namespace
 
 void X11Window::SkipTaskbarAndPager(QWindow* window) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Window::Connection();
     if (!c || !window || !window->handle()) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t state = atom(c, NetWmState);
@@ -78,7 +72,7 @@ void X11Window::SkipTaskbarAndPager(QWindow* window) {
 }
 
 void X11Window::ClearTitle(QWindow* window) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Window::Connection();
     if (!c || !window || !window->handle()) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, NetWmName), atom(c, Utf8String), 8, 0,
@@ -88,7 +82,7 @@ void X11Window::ClearTitle(QWindow* window) {
 }
 
 void X11Window::AskForFrame(QWindow* window, bool resizable, bool minimisable, bool maximisable) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Window::Connection();
     if (!c || !window || !window->handle()) return;
     enum : uint32_t { Functions = 1, Decorations = 2 };
     enum : uint32_t {
@@ -114,4 +108,10 @@ void X11Window::AskForFrame(QWindow* window, bool resizable, bool minimisable, b
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
                         motif, 32, hints.size(), hints.data());
     xcb_flush(c);
+}
+
+xcb_connection_t* X11Window::Connection() {
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }

@@ -5,8 +5,12 @@
 // Each is a no-op on any other window system.
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace X11Window {
+// The toolkit's connection to the X server; null on any other window system.
+xcb_connection_t* Connection();
+
 // Gives the window the skip-taskbar and skip-pager states: written into the
 // property before the window is mapped, asked of the window manager after.
 void SkipTaskbarAndPager(QWindow* window);
