@@ -11,7 +11,8 @@ e2e_cleanup() {
   local p
   for p in "${E2E_PIDS[@]}"; do kill -- "$p" 2>/dev/null || true; done
   [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
-  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
+  # A window manager's settings service may still be writing there as it ends.
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP" 2>/dev/null || true
 }
 trap e2e_cleanup EXIT
 
