@@ -19,6 +19,7 @@ constexpr int stalledTicks = 6;
 // A seek that does not settle is answered anyway, so that the request stays
 // within the layer's bound; the pipeline settles later.
 constexpr guint seekSettleMs = 1500;
+constexpr guint openTickMs = 100;
 
 // Playbin's own flag values (GstPlayFlags is not in its public headers).
 constexpr guint playVideo = 1u << 0, playAudio = 1u << 1, playSoftVolume = 1u << 4,
@@ -101,6 +102,7 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     uri_ = uri;
     g_free(uri);
     withVideo_ = withVideo;
+    watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;
     if (!buildPipeline(true)) return failOpen(Failure::NoDecoder);
     startPreroll();
@@ -118,10 +120,14 @@ bool Player::buildPipeline(bool videoToDisplay) {
     // picture it finds, even with pictures switched off (and DirectFB's ends
     // the process): an audio-only device names a silent one.
     videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
-    g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", makeAudioSink(),
-                 nullptr);
+    GstElement* audioSink = makeAudioSink();
+    watchOutput(audioSink);
+    watchOutput(videoSink_);
+    g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", audioSink, nullptr);
     g_object_set(playbin_, "video-sink", videoSink_, nullptr);
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(&Player::onElementSetup), nullptr);
+    g_signal_connect(playbin_, "source-setup", G_CALLBACK(&Player::onSourceSetup), this);
+    g_signal_connect(playbin_, "deep-element-added", G_CALLBACK(&Player::onElementAdded), this);
     GstBus* bus = gst_element_get_bus(playbin_);
     busWatch_ = gst_bus_add_watch(bus, &Player::onBus, this);
     gst_object_unref(bus);
@@ -130,8 +136,67 @@ bool Player::buildPipeline(bool videoToDisplay) {
 
 void Player::startPreroll() {
     missingPlugin_ = false;
+    if (watchOpen_) {
+        openWatch_.start(fileSize_);
+        if (!openTick_) openTick_ = g_timeout_add(openTickMs, &Player::onOpenTick, this);
+    }
     // A failure here is also posted on the bus, where onError answers it.
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
+}
+
+gboolean Player::onOpenTick(gpointer self) {
+    auto* player = static_cast<Player*>(self);
+    if (!player->openWatch_.stalled()) return G_SOURCE_CONTINUE;
+    player->openTick_ = 0;
+    player->openWatch_.stop();
+    // Nothing more will come of this file: a demuxer waits for data it
+    // will never get.
+    player->failOpen(Failure::NotMedia);
+    return G_SOURCE_REMOVE;
+}
+
+void Player::stopOpenWatch() {
+    openWatch_.stop();
+    if (openTick_) g_source_remove(openTick_);
+    openTick_ = 0;
+}
+
+void Player::onSourceSetup(GstElement*, GstElement* source, gpointer self) {
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad) return;
+    // Both scheduling modes: typefinding and some demuxers pull, others are pushed to.
+    gst_pad_add_probe(
+        pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        &Player::onSourceData, self, nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn Player::onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    auto& watch = static_cast<Player*>(self)->openWatch_;
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer && GST_IS_BUFFER(buffer))
+        watch.bytesRead(gst_buffer_get_size(buffer));
+    else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list)
+        watch.bytesRead(gst_buffer_list_calculate_size(list));
+    return GST_PAD_PROBE_OK;
+}
+
+void Player::onElementAdded(GstBin*, GstBin*, GstElement*, gpointer self) {
+    static_cast<Player*>(self)->openWatch_.progress();
+}
+
+void Player::watchOutput(GstElement* sink) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad) return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onOutputEvent, this,
+                      nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn Player::onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    static_cast<Player*>(self)->openWatch_.reachedOutput();
+    return GST_PAD_PROBE_REMOVE;
 }
 
 void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
@@ -144,6 +209,7 @@ void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
 }
 
 void Player::finishOpen() {
+    stopOpenWatch();
     gint videoStreams = 0, audioStreams = 0;
     g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
     // An audio-only device ignores a picture in its file.
@@ -179,6 +245,7 @@ void Player::close(Id id) {
 
 void Player::teardown() {
     stopTicks();
+    stopOpenWatch();
     if (seekTimer_) g_source_remove(seekTimer_);
     seekTimer_ = 0;
     if (playbin_) {
@@ -358,6 +425,11 @@ std::int64_t Player::positionMs() {
 
 gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
     auto* player = static_cast<Player*>(self);
+    // What the pipeline announces while it prerolls (states, streams, tags)
+    // is progress; warnings and quality reports are not.
+    if (player->openRequest_ &&
+        !(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_WARNING | GST_MESSAGE_INFO | GST_MESSAGE_QOS)))
+        player->openWatch_.progress();
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
         player->onError(message);

@@ -3,6 +3,7 @@
 // the requests of the protocol and answering with replies and notices.
 
 #include "media/host/Channel.h"
+#include "media/host/OpenWatch.h"
 #include "media/protocol/HostProtocol.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     Player& operator=(const Player&) = delete;
 
     void handle(std::string_view request);
+    // An open came: the host serves that file only.
+    bool opened() const { return !uri_.empty(); }
 
 private:
     using Id = std::uint64_t;
@@ -43,6 +46,13 @@ private:
     static void onElementSetup(GstElement*, GstElement* element, gpointer);
     static gboolean onTick(gpointer self);
     static gboolean onSeekSettled(gpointer self);
+    static gboolean onOpenTick(gpointer self);
+    static void onSourceSetup(GstElement*, GstElement* source, gpointer self);
+    static void onElementAdded(GstBin*, GstBin*, GstElement*, gpointer self);
+    static GstPadProbeReturn onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer self);
+    void watchOutput(GstElement* sink);
+    void stopOpenWatch();
     void startTicks();
     void stopTicks();
     void answerSeek();
@@ -66,6 +76,12 @@ private:
     bool videoToDisplay_ = true;
 
     std::optional<Id> openRequest_; // open waiting for the pipeline to preroll
+    // An open of a local file that stops making progress is answered as a
+    // damaged file long before the layer's bound.
+    OpenWatch openWatch_;
+    bool watchOpen_ = false;
+    std::int64_t fileSize_ = 0;
+    guint openTick_ = 0;
     std::optional<Id> seekRequest_; // seek waiting for the pipeline to settle
     bool missingPlugin_ = false;
     bool failed_ = false;

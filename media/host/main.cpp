@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
         fd, [&](std::string_view line) { player->handle(line); }, [&] { g_main_loop_quit(loop); });
     Player device(channel);
     player = &device;
+    // The rest of the offered formats' plugins load while nothing else is
+    // to be done, until the first open: that one loads what it needs.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+            return !static_cast<Player*>(self)->opened() && preloadNextPlugin();
+        },
+        &device, nullptr);
     g_main_loop_run(loop);
     // The layer closed the channel (or is gone). Leave without tearing the
     // pipeline down: with a broken stream that can hang, and the sound
