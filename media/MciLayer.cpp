@@ -513,8 +513,9 @@ void MciLayer::takeNotices(MCIDEVICEID id, Device& device) {
         } else if (notice[0] == "closed" && notice.size() > 1) {
             // The picture's window was closed: that stops the play.
             device.positionMs = number(notice, 1);
-            rest(id, device, MCI_NOTIFY_ABORTED);
-            return;
+            device.mode = MCI_MODE_STOP;
+            endPending(id, device, MCI_NOTIFY_ABORTED);
+            updateWatchdog();
         }
     }
 }

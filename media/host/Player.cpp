@@ -2,6 +2,9 @@
 
 #include "media/host/Sinks.h"
 
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
@@ -123,12 +126,18 @@ bool Player::buildPipeline(bool videoToDisplay) {
     GstElement* audioSink = makeAudioSink();
     watchOutput(audioSink);
     watchOutput(videoSink_);
+    if (GstPad* pad = gst_element_get_static_pad(videoSink_, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onPictureEvent, this,
+                          nullptr);
+        gst_object_unref(pad);
+    }
     g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", audioSink, nullptr);
     g_object_set(playbin_, "video-sink", videoSink_, nullptr);
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(&Player::onElementSetup), nullptr);
     g_signal_connect(playbin_, "source-setup", G_CALLBACK(&Player::onSourceSetup), this);
     g_signal_connect(playbin_, "deep-element-added", G_CALLBACK(&Player::onElementAdded), this);
     GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, &Player::onSyncMessage, this, nullptr);
     busWatch_ = gst_bus_add_watch(bus, &Player::onBus, this);
     gst_object_unref(bus);
     return true;
@@ -197,6 +206,46 @@ GstPadProbeReturn Player::onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer
     if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
     static_cast<Player*>(self)->openWatch_.reachedOutput();
     return GST_PAD_PROBE_REMOVE;
+}
+
+GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer self) {
+    // A video sink about to make a window of its own gets the host's.
+    if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
+    GstObject* sink = GST_MESSAGE_SRC(message);
+    GstElementFactory* factory =
+        GST_IS_ELEMENT(sink) ? gst_element_get_factory(GST_ELEMENT(sink)) : nullptr;
+    const gchar* kind = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+    // The host's window is an X11 one: other sinks make their own.
+    const bool x11 = std::strcmp(kind, "xvimagesink") == 0 || std::strcmp(kind, "ximagesink") == 0;
+    if (!x11 || !GST_IS_VIDEO_OVERLAY(sink) ||
+        !static_cast<Player*>(self)->window_.prepare(GST_VIDEO_OVERLAY(sink)))
+        return GST_BUS_PASS;
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+GstPadProbeReturn Player::onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    // Seen before the sink takes the caps, so before it asks for a window.
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo video;
+    if (caps && gst_video_info_from_caps(&video, caps) && video.par_d > 0)
+        static_cast<Player*>(self)->window_.setPictureSize(
+            static_cast<int>(gint64(video.width) * video.par_n / video.par_d), video.height);
+    return GST_PAD_PROBE_OK;
+}
+
+void Player::onWindowClosed() {
+    // Closing the picture stops the play where it stands; the file stays
+    // open, and the next play shows the window again.
+    if (!playbin_ || (mode_ != Mode::Play && mode_ != Mode::Pause)) return;
+    lastPositionMs_ = positionMs();
+    if (mode_ == Mode::Play) gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    stopTicks();
+    mode_ = Mode::Stop;
+    channel_.send("n closed " + std::to_string(lastPositionMs_));
 }
 
 void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
@@ -299,6 +348,7 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         atEnd_ = false;
         stopAtMs_ = toMs;
     }
+    if (hasVideo_) window_.show();
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
     atFreshStart_ = false;

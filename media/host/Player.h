@@ -4,6 +4,7 @@
 
 #include "media/host/Channel.h"
 #include "media/host/OpenWatch.h"
+#include "media/host/VideoWindow.h"
 #include "media/protocol/HostProtocol.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ private:
     static GstPadProbeReturn onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer self);
     void watchOutput(GstElement* sink);
+    static GstPadProbeReturn onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointer self);
+    static GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer self);
+    void onWindowClosed();
     void stopOpenWatch();
     void startTicks();
     void stopTicks();
@@ -85,6 +89,7 @@ private:
     std::optional<Id> seekRequest_; // seek waiting for the pipeline to settle
     bool missingPlugin_ = false;
     bool failed_ = false;
+    VideoWindow window_{[this] { onWindowClosed(); }};
 
     hostproto::Mode mode_ = hostproto::Mode::Stop;
     Id playId_ = 0;

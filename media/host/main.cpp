@@ -8,6 +8,7 @@
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
 
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <gst/gst.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 int main(int argc, char** argv) {
     const pid_t parent = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
     const int fd = takeProtocolChannel(parent);
+    // The picture's window is made on a streaming thread and served on the
+    // main loop: Xlib must know it is used from more than one thread.
+    XInitThreads();
     chooseRegistryCache();
     keepSoundServerFilesOutOfHome();
     g_set_prgname("lunohrai-media-host");
