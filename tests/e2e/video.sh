@@ -50,8 +50,7 @@ picture_red() { # the middle of the picture's window is red
 
 open_dialog "$videos/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
-xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
+expand_list
 click_entry
 VID=$(timeout 10 xdotool search --sync --onlyvisible --classname '^lunohrai-media-host$' | head -n1) ||
   fail "no window for the picture"
