@@ -123,6 +123,10 @@ bool Player::buildPipeline(bool videoToDisplay) {
     // picture it finds, even with pictures switched off (and DirectFB's ends
     // the process): an audio-only device names a silent one.
     videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
+    // The host's window is an X11 one: other sinks make their own.
+    GstElementFactory* factory = gst_element_get_factory(videoSink_);
+    const gchar* kind = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+    x11Sink_ = std::strcmp(kind, "xvimagesink") == 0 || std::strcmp(kind, "ximagesink") == 0;
     GstElement* audioSink = makeAudioSink();
     watchOutput(audioSink);
     watchOutput(videoSink_);
@@ -209,16 +213,13 @@ GstPadProbeReturn Player::onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer
 }
 
 GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer self) {
-    // A video sink about to make a window of its own gets the host's.
+    // A video sink about to make a window of its own gets the host's. The
+    // request may come from playbin's own part that stands for the sink.
     if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
-    GstObject* sink = GST_MESSAGE_SRC(message);
-    GstElementFactory* factory =
-        GST_IS_ELEMENT(sink) ? gst_element_get_factory(GST_ELEMENT(sink)) : nullptr;
-    const gchar* kind = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
-    // The host's window is an X11 one: other sinks make their own.
-    const bool x11 = std::strcmp(kind, "xvimagesink") == 0 || std::strcmp(kind, "ximagesink") == 0;
-    if (!x11 || !GST_IS_VIDEO_OVERLAY(sink) ||
-        !static_cast<Player*>(self)->window_.prepare(GST_VIDEO_OVERLAY(sink)))
+    auto* player = static_cast<Player*>(self);
+    GstObject* overlay = GST_MESSAGE_SRC(message);
+    if (!player->x11Sink_ || !GST_IS_VIDEO_OVERLAY(overlay) ||
+        !player->window_.prepare(GST_VIDEO_OVERLAY(overlay)))
         return GST_BUS_PASS;
     gst_message_unref(message);
     return GST_BUS_DROP;

@@ -70,6 +70,7 @@ private:
     Channel& channel_;
     GstElement* playbin_ = nullptr;
     GstElement* videoSink_ = nullptr;
+    bool x11Sink_ = false;
     guint busWatch_ = 0;
     guint tickSource_ = 0;
     guint seekTimer_ = 0;

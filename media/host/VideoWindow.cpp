@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr guint eventPollMs = 100;
+
 Display* dpy(void* display) {
     return static_cast<Display*>(display);
 }
@@ -38,6 +40,7 @@ VideoWindow::VideoWindow(std::function<void()> onClosed) : onClosed_(std::move(o
 
 VideoWindow::~VideoWindow() {
     if (source_) g_source_remove(source_);
+    if (timer_) g_source_remove(timer_);
     if (display_) XCloseDisplay(dpy(display_));
 }
 
@@ -86,6 +89,15 @@ bool VideoWindow::prepare(GstVideoOverlay* sink) {
         XMapWindow(display, window_);
         XFlush(display);
         source_ = g_unix_fd_add(ConnectionNumber(display), G_IO_IN, &VideoWindow::onEvents, this);
+        // Events that Xlib read from the socket during a call on another
+        // thread wait in its queue, where the socket watch cannot see them.
+        timer_ = g_timeout_add(
+            eventPollMs,
+            [](gpointer self) -> gboolean {
+                static_cast<VideoWindow*>(self)->readEvents();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
     }
     gst_video_overlay_set_window_handle(sink, window_);
     return true;

@@ -45,4 +45,5 @@ private:
     bool hidden_ = false;
     int width_ = 320, height_ = 240;
     unsigned source_ = 0;
+    unsigned timer_ = 0;
 };
