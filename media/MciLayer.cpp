@@ -272,7 +272,8 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
     const auto deadline = HostProcess::Clock::now() + remaining + requestBound;
     const std::string wanted = std::to_string(playId);
     for (;;) {
-        if (!device.host) return device.failure ? device.failure : device.restReason;
+        // Without a host the device failed, or rests after its pipeline failed.
+        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
         if (device.lastPlayId != playId || device.mode != MCI_MODE_PLAY) return MCIERR_NONE;
         const auto outcome = device.host->waitNotice(
             [&](const HostProcess::Notice& n) {
@@ -284,7 +285,8 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
             return MCIERR_HOST_DIED;
         }
         takeNotices(id, device);
-        if (!device.host) return device.failure ? device.failure : device.restReason;
+        // Without a host the device failed, or rests after its pipeline failed.
+        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
         if (HostProcess::Clock::now() - device.host->lastHeard() > silenceBound) {
             failDevice(id, device, MCIERR_TIMEOUT);
             return MCIERR_TIMEOUT;
@@ -456,23 +458,21 @@ void MciLayer::notifyDone(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callb
 
 void MciLayer::failDevice(MCIDEVICEID id, Device& device, MCIERROR reason) {
     device.failure = reason;
-    device.mode = MCI_MODE_STOP;
-    device.watcher.reset();
-    device.host.reset();
-    endPending(id, device, MCI_NOTIFY_FAILURE);
-    updateWatchdog();
-    ensureSpare();
+    dropHost(id, device);
 }
 
 // A pipeline that failed is not trusted to tear down, nor to play again:
 // its host is ended, and the next play opens the file on a fresh one.
-void MciLayer::rest(MCIDEVICEID id, Device& device, MciNotifyKind kind) {
+void MciLayer::rest(MCIDEVICEID id, Device& device) {
     device.resting = true;
-    device.restReason = kind == MCI_NOTIFY_FAILURE ? MCIERR_PLAYBACK_FAILED : MCIERR_NONE;
+    dropHost(id, device);
+}
+
+void MciLayer::dropHost(MCIDEVICEID id, Device& device) {
     device.mode = MCI_MODE_STOP;
     device.watcher.reset();
     device.host.reset();
-    endPending(id, device, kind);
+    endPending(id, device, MCI_NOTIFY_FAILURE);
     updateWatchdog();
     ensureSpare();
 }
@@ -508,7 +508,7 @@ void MciLayer::takeNotices(MCIDEVICEID id, Device& device) {
             // The file opened, so it is the play that failed (a damaged
             // stretch, a decoder that gave up): the device stays open and
             // stopped, and a later play tries again.
-            rest(id, device, MCI_NOTIFY_FAILURE);
+            rest(id, device);
             return;
         } else if (notice[0] == "closed" && notice.size() > 1) {
             // The picture's window was closed: that stops the play.

@@ -76,12 +76,11 @@ private:
         std::optional<PendingNotice> pending;
         MCIERROR failure = MCIERR_NONE; // why the device no longer works
         // What it takes to open the file again, and where it stood: a device
-        // whose pipeline failed while it played, or whose picture window was
-        // closed, rests stopped without a host until a play needs one.
+        // whose pipeline failed while it played rests stopped without a host
+        // until a play needs one.
         std::string path;
         bool claimed = false;
         bool resting = false;
-        MCIERROR restReason = MCIERR_NONE; // what a play waiting for its end returns
         std::uint32_t positionMs = 0;
         std::uint32_t lengthMs = 0;
     };
@@ -93,7 +92,8 @@ private:
     void endPending(MCIDEVICEID id, Device& device, MciNotifyKind kind);
     void notifyDone(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callback);
     void failDevice(MCIDEVICEID id, Device& device, MCIERROR reason);
-    void rest(MCIDEVICEID id, Device& device, MciNotifyKind kind);
+    void rest(MCIDEVICEID id, Device& device);
+    void dropHost(MCIDEVICEID id, Device& device);
     MCIERROR wake(MCIDEVICEID id, Device& device);
     MCIERROR openOnHost(const std::string& path, const DeviceChoice& choice,
                         std::unique_ptr<HostProcess>& host, HostProcess::Reply& reply);
