@@ -19,6 +19,10 @@ constexpr guint tickIntervalMs = 500;
 // plays: the decoder is stuck (some damaged MIDI files make the parser spin
 // for ever).
 constexpr int stalledTicks = 6;
+// Ticks in a row, past the length, with no buffer reaching an output: the
+// end. Longer than the sound sink's 1 s buffer, which a stream whose length
+// was guessed short still plays out after its last buffer came.
+constexpr int quietEndTicks = 4;
 // A seek that does not settle is answered anyway, so that the request stays
 // within the layer's bound; the pipeline settles later.
 constexpr guint seekSettleMs = 1500;
@@ -203,6 +207,14 @@ void Player::watchOutput(GstElement* sink) {
     if (!pad) return;
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onOutputEvent, this,
                       nullptr);
+    gst_pad_add_probe(
+        pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer self) {
+            static_cast<Player*>(self)->outputBuffers_.fetch_add(1, std::memory_order_relaxed);
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
     gst_object_unref(pad);
 }
 
@@ -586,6 +598,8 @@ void Player::startTicks() {
     tickPositionMs_ = -1;
     tickCpuMs_ = cpuMs();
     stillTicks_ = 0;
+    quietOutputTicks_ = 0;
+    tickBuffers_ = outputBuffers_.load(std::memory_order_relaxed);
     if (!tickSource_) tickSource_ = g_timeout_add(tickIntervalMs, &Player::onTick, this);
 }
 
@@ -609,6 +623,21 @@ gboolean Player::onTick(gpointer self) {
         running && spinning && position == player->tickPositionMs_ ? player->stillTicks_ + 1 : 0;
     player->tickPositionMs_ = position;
     player->tickCpuMs_ = cpu;
+    // Past the length with nothing reaching the outputs: the stream is over,
+    // whatever its timestamps say (a damaged one may promise a packet hours
+    // ahead, and the pipeline would wait for it, its clock running on).
+    const std::uint64_t buffers = player->outputBuffers_.load(std::memory_order_relaxed);
+    player->quietOutputTicks_ =
+        running && buffers == player->tickBuffers_ ? player->quietOutputTicks_ + 1 : 0;
+    player->tickBuffers_ = buffers;
+    gint64 reached = 0;
+    if (player->quietOutputTicks_ >= quietEndTicks && player->lengthMs() > 0 &&
+        gst_element_query_position(player->playbin_, GST_FORMAT_TIME, &reached) &&
+        toMs(reached) >= player->lengthMs()) {
+        player->tickSource_ = 0;
+        player->onEndOfStream();
+        return G_SOURCE_REMOVE;
+    }
     if (player->stillTicks_ >= stalledTicks) {
         player->tickSource_ = 0;
         player->fail(Failure::Stalled);

@@ -7,6 +7,7 @@
 #include "media/host/VideoWindow.h"
 #include "media/protocol/HostProtocol.h"
 
+#include <atomic>
 #include <cstdint>
 #include <gst/gst.h>
 #include <optional>
@@ -111,4 +112,8 @@ private:
     std::int64_t tickPositionMs_ = -1;
     std::int64_t tickCpuMs_ = 0;
     int stillTicks_ = 0;
+    // Buffers that reached the outputs (any thread), as of the last tick.
+    std::atomic<std::uint64_t> outputBuffers_{0};
+    std::uint64_t tickBuffers_ = 0;
+    int quietOutputTicks_ = 0;
 };

@@ -136,6 +136,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hostChildren().size() <= 1, 3000);
     }
 
+    // A RealMedia packet whose time is set 28 hours ahead: the pipeline
+    // would wait for it, its position running on past the length, and never
+    // end. Past the length with nothing more to play, the play ends there.
+    void aTimeFarAheadEndsAtTheLength() {
+        const QString path = dir_.filePath(QStringLiteral("ahead.ra"));
+        QVERIFY(makeMedia(path, 1000));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        // The data chunk: tag, size, version, packet count, next header; then
+        // packets of version, length, stream, time (ms), group and flags.
+        const qsizetype data = bytes.indexOf("DATA");
+        QVERIFY(data > 0);
+        const auto big = [&bytes](qsizetype at, int size) {
+            quint32 value = 0;
+            for (int i = 0; i < size; ++i)
+                value = value << 8 | static_cast<quint8>(bytes[at + i]);
+            return value;
+        };
+        std::vector<qsizetype> packets;
+        for (qsizetype at = data + 18; at + 12 <= bytes.size() && big(at + 2, 2) > 0;
+             at += big(at + 2, 2))
+            packets.push_back(at);
+        QVERIFY2(packets.size() >= 10, qPrintable(QString::number(packets.size())));
+        const qsizetype middle = packets[packets.size() / 2];
+        const quint32 ahead = big(middle + 6, 4) + 28u * 3600u * 1000u;
+        for (int i = 0; i < 4; ++i)
+            bytes[middle + 6 + i] = static_cast<char>(ahead >> (8 * (3 - i)));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(path, device), MCIERR_NONE);
+        NoticeRecorder notices;
+        QCOMPARE(playNotifying(device, notices), MCIERR_NONE);
+        QVERIFY(notices.waitFor(1, 8000));
+        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);
+        QCOMPARE(status(device, MCI_STATUS_MODE), std::uint32_t(MCI_MODE_STOP));
+        QCOMPARE(status(device, MCI_STATUS_POSITION), status(device, MCI_STATUS_LENGTH));
+        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
+    }
+
     void cleanupTestCase() {
         for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it)
             qInfo("%3d  %s", it.value(), qPrintable(it.key()));
