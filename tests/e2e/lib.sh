@@ -208,6 +208,12 @@ faces_are() { # faces_are <pattern> <ms>
 }
 press_play() { xdotool mousemove $((CX + 145 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
 click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
+# Expands the window with its button and waits until the file list is in
+# view (silver), so that a click on the entry that follows lands on it.
+expand_list() {
+  xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
+  eventually 10 screen_pixel_is $((CX + 100)) $((CY + 70)) C0C0C0
+}
 
 # Pick the file: the open button, its full path into the dialog's name box.
 open_dialog() {

@@ -26,8 +26,7 @@ open_dialog "$music/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
 
 # Expand, then one click on the entry plays it.
-xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
+check "the file list in view" expand_list
 clicked=$(date +%s%N)
 click_entry
 check "playing: Play coloured, Pause and Stop greyed" faces_are +-- 10000
@@ -115,8 +114,7 @@ start_program "$music"
 client_geometry "$WID"
 open_dialog "$music/$name"
 check "title names the chosen file again" wait_title "Пісня: $name"
-xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
+check "the file list in view" expand_list
 click_entry
 check "playing again" faces_are +-- 10000
 press_play

@@ -27,9 +27,8 @@ for _ in $(seq 50); do
 done
 check "a host was got ready when the file was chosen" test -n "$host"
 kill -STOP "$host"
-xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
-xdotool mousemove $((CX + 50)) $((CY + 57)) click 1
+check "the file list in view" expand_list
+click_entry
 sleep 0.5
 
 # The animation (16 x 16 at (5, 6)) shows more than one frame meanwhile.

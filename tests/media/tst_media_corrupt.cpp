@@ -131,8 +131,9 @@ private slots:
                      MCIERR_NONE);
             QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
         }
-        // Nothing is left behind but the one warm host.
-        QVERIFY(hostChildren().size() <= 1);
+        // Nothing is left behind but the one spare host, once the closed
+        // devices' hosts, ended in the background, are reaped.
+        QTRY_VERIFY_WITH_TIMEOUT(hostChildren().size() <= 1, 3000);
     }
 
     void cleanupTestCase() {
