@@ -75,7 +75,8 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
     });
     connect(files_, &QFileSystemModel::rootPathChanged, this, &NaturalOrderProxy::reading);
     // The file system model sorts the shown folder again, all of it, after
-    // each batch it takes in; by no column (-1), those sorts compare nothing.
+    // each batch it takes in. Told to sort by no column (-1), it finds every
+    // two entries equal, and those sorts cost next to nothing.
     files_->sort(-1);
     // The file system model sorts once more after it took in the last
     // batch; the order is made after that sort, or soon if none comes.

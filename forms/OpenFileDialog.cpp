@@ -2,6 +2,7 @@
 
 #include "forms/ExistingSpelling.h"
 #include "forms/FileNameBytes.h"
+#include "forms/NaturalOrderProxy.h"
 #include "forms/WindowFrame.h"
 #include "forms/X11Window.h"
 

@@ -22,8 +22,6 @@
 // - it comes up centred horizontally on the active window's monitor, its top
 //   a third of the way down the free height, measured with its real frame.
 
-#include "forms/NaturalOrderProxy.h"
-
 #include <QAbstractItemModel>
 #include <QFileDialog>
 #include <QMargins>
