@@ -172,29 +172,44 @@ MCIERROR MciLayer::open(MciFlags flags, MciOpenParms& parms) {
     }
     if (const MCIERROR error = checkFile(path)) return error;
 
-    std::unique_ptr<HostProcess> host = takeHost();
-    if (!host) return MCIERR_HOST_NOT_STARTED;
+    std::unique_ptr<HostProcess> host;
     HostProcess::Reply reply;
+    if (const MCIERROR error = openOnHost(path, choice, host, reply)) return error;
+
+    const MCIDEVICEID id = nextId_++;
+    Device& device = devices_[id];
+    device.type = choice.type;
+    device.path = path;
+    device.claimed = choice.claimed;
+    device.lengthMs = number(reply.values, 0);
+    device.hasVideo = number(reply.values, 1) != 0;
+    device.hasAudio = number(reply.values, 2) != 0;
+    attach(id, device, std::move(host));
+    parms.deviceId = id;
+    notifyDone(id, flags, parms.callback);
+    return MCIERR_NONE;
+}
+
+MCIERROR MciLayer::openOnHost(const std::string& path, const DeviceChoice& choice,
+                              std::unique_ptr<HostProcess>& host, HostProcess::Reply& reply) {
+    host = takeHost();
+    if (!host) return MCIERR_HOST_NOT_STARTED;
     const auto outcome = host->request("open " + hostproto::hexEncode(path) +
                                            (deviceShowsVideo(choice.type) ? " 1" : " 0"),
                                        openBound, reply);
     // The next open finds a host ready: it loads its plugins while this
     // file plays (started after the answer, so as not to slow this open).
     ensureSpare();
-    if (outcome != HostProcess::Outcome::Reply || !reply.ok) {
-        // A host whose open failed is ended: a broken pipeline may still be
-        // busy in it.
-        host.reset();
-        if (outcome == HostProcess::Outcome::Died) return MCIERR_HOST_DIED;
-        if (outcome == HostProcess::Outcome::TimedOut) return MCIERR_TIMEOUT;
-        return errorFor(reply.failure, choice.claimed);
-    }
+    if (outcome == HostProcess::Outcome::Reply && reply.ok) return MCIERR_NONE;
+    // A host whose open failed is ended: a broken pipeline may still be
+    // busy in it.
+    host.reset();
+    if (outcome == HostProcess::Outcome::Died) return MCIERR_HOST_DIED;
+    if (outcome == HostProcess::Outcome::TimedOut) return MCIERR_TIMEOUT;
+    return errorFor(reply.failure, choice.claimed);
+}
 
-    const MCIDEVICEID id = nextId_++;
-    Device& device = devices_[id];
-    device.type = choice.type;
-    device.hasVideo = number(reply.values, 1) != 0;
-    device.hasAudio = number(reply.values, 2) != 0;
+void MciLayer::attach(MCIDEVICEID id, Device& device, std::unique_ptr<HostProcess> host) {
     device.watcher.reset(new QSocketNotifier(host->fd(), QSocketNotifier::Read, &context_));
     QSocketNotifier* watcher = device.watcher.get();
     QObject::connect(watcher, &QSocketNotifier::activated, &context_, [this, id, watcher] {
@@ -203,9 +218,6 @@ MCIERROR MciLayer::open(MciFlags flags, MciOpenParms& parms) {
         watcherInSignal = nullptr;
     });
     device.host = std::move(host);
-    parms.deviceId = id;
-    notifyDone(id, flags, parms.callback);
-    return MCIERR_NONE;
 }
 
 MCIERROR MciLayer::close(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callback) {
@@ -232,6 +244,8 @@ MCIERROR MciLayer::play(MCIDEVICEID id, MciFlags flags, MciPlayParms& parms) {
     else if (flags & MCI_NOTIFY)
         endPending(id, *device, MCI_NOTIFY_SUPERSEDED);
 
+    if (device->resting)
+        if (const MCIERROR error = wake(id, *device)) return error;
     const std::string from = (flags & MCI_FROM) ? std::to_string(parms.from) : "-1";
     const std::string to = (flags & MCI_TO) ? std::to_string(parms.to) : "-1";
     HostProcess::Reply reply;
@@ -258,7 +272,8 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
     const auto deadline = HostProcess::Clock::now() + remaining + requestBound;
     const std::string wanted = std::to_string(playId);
     for (;;) {
-        if (!device.host) return device.failure;
+        // Without a host the device failed, or rests after its pipeline failed.
+        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
         if (device.lastPlayId != playId || device.mode != MCI_MODE_PLAY) return MCIERR_NONE;
         const auto outcome = device.host->waitNotice(
             [&](const HostProcess::Notice& n) {
@@ -270,7 +285,8 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
             return MCIERR_HOST_DIED;
         }
         takeNotices(id, device);
-        if (!device.host) return device.failure;
+        // Without a host the device failed, or rests after its pipeline failed.
+        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
         if (HostProcess::Clock::now() - device.host->lastHeard() > silenceBound) {
             failDevice(id, device, MCIERR_TIMEOUT);
             return MCIERR_TIMEOUT;
@@ -296,7 +312,10 @@ MCIERROR MciLayer::halt(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callbac
     if (device->failure) return device->failure;
     endPending(id, *device, MCI_NOTIFY_ABORTED);
     HostProcess::Reply reply;
-    if (const MCIERROR error = ask(id, *device, mode == MCI_MODE_PAUSE ? "pause" : "stop", reply))
+    if (device->resting)
+        device->mode = mode; // nothing plays: nothing to stop
+    else if (const MCIERROR error =
+                 ask(id, *device, mode == MCI_MODE_PAUSE ? "pause" : "stop", reply))
         return error;
     device->mode = mode;
     updateWatchdog();
@@ -317,6 +336,17 @@ MCIERROR MciLayer::seek(MCIDEVICEID id, MciFlags flags, MciSeekParms& parms) {
     const std::string target = targets == MCI_SEEK_TO_START ? "0"
                                : targets == MCI_SEEK_TO_END ? "end"
                                                             : std::to_string(parms.to);
+    if (device->resting) {
+        // The position is all there is to move; the next play starts there.
+        if (targets == MCI_TO && device->lengthMs > 0 && parms.to > device->lengthMs)
+            return MCIERR_OUTOFRANGE;
+        device->positionMs = targets == MCI_SEEK_TO_START ? 0
+                             : targets == MCI_SEEK_TO_END ? device->lengthMs
+                                                          : parms.to;
+        device->mode = MCI_MODE_STOP;
+        notifyDone(id, flags, parms.callback);
+        return MCIERR_NONE;
+    }
     HostProcess::Reply reply;
     const MCIERROR error = ask(id, *device, "seek " + target, reply);
     if (device->host) device->mode = MCI_MODE_STOP;
@@ -336,24 +366,28 @@ MCIERROR MciLayer::status(MCIDEVICEID id, MciFlags flags, MciStatusParms& parms)
         return MCIERR_BAD_PARAMETERS;
     if (device->failure) return device->failure;
     if (flags & MCI_NOTIFY) endPending(id, *device, MCI_NOTIFY_SUPERSEDED);
-    HostProcess::Reply reply;
-    if (const MCIERROR error = ask(id, *device, "status", reply)) return error;
-    takeNotices(id, *device);
-    const auto mode = hostproto::modeFromWord(reply.values.empty() ? "" : reply.values[0]);
-    if (!mode) return MCIERR_NONAPPLICABLE_FUNCTION;
-    // The host knows best: a play may have ended a moment ago.
-    device->mode = *mode == hostproto::Mode::Play    ? MCI_MODE_PLAY
-                   : *mode == hostproto::Mode::Pause ? MCI_MODE_PAUSE
-                                                     : MCI_MODE_STOP;
+    if (!device->resting) {
+        HostProcess::Reply reply;
+        if (const MCIERROR error = ask(id, *device, "status", reply)) return error;
+        takeNotices(id, *device);
+        const auto mode = hostproto::modeFromWord(reply.values.empty() ? "" : reply.values[0]);
+        if (!mode) return MCIERR_NONAPPLICABLE_FUNCTION;
+        // The host knows best: a play may have ended a moment ago.
+        device->mode = *mode == hostproto::Mode::Play    ? MCI_MODE_PLAY
+                       : *mode == hostproto::Mode::Pause ? MCI_MODE_PAUSE
+                                                         : MCI_MODE_STOP;
+        device->positionMs = number(reply.values, 1);
+        device->lengthMs = number(reply.values, 2);
+    }
     switch (parms.item) {
     case MCI_STATUS_MODE:
         parms.result = device->mode;
         break;
     case MCI_STATUS_POSITION:
-        parms.result = number(reply.values, 1);
+        parms.result = device->positionMs;
         break;
     case MCI_STATUS_LENGTH:
-        parms.result = number(reply.values, 2);
+        parms.result = device->lengthMs;
         break;
     }
     notifyDone(id, flags, parms.callback);
@@ -424,12 +458,38 @@ void MciLayer::notifyDone(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callb
 
 void MciLayer::failDevice(MCIDEVICEID id, Device& device, MCIERROR reason) {
     device.failure = reason;
+    dropHost(id, device);
+}
+
+// A pipeline that failed is not trusted to tear down, nor to play again:
+// its host is ended, and the next play opens the file on a fresh one.
+void MciLayer::rest(MCIDEVICEID id, Device& device) {
+    device.resting = true;
+    dropHost(id, device);
+}
+
+void MciLayer::dropHost(MCIDEVICEID id, Device& device) {
     device.mode = MCI_MODE_STOP;
     device.watcher.reset();
     device.host.reset();
     endPending(id, device, MCI_NOTIFY_FAILURE);
     updateWatchdog();
     ensureSpare();
+}
+
+MCIERROR MciLayer::wake(MCIDEVICEID id, Device& device) {
+    std::unique_ptr<HostProcess> host;
+    HostProcess::Reply reply;
+    if (const MCIERROR error = openOnHost(device.path, {device.type, device.claimed}, host, reply))
+        return error;
+    attach(id, device, std::move(host));
+    device.resting = false;
+    const std::uint32_t resumeAt = device.positionMs;
+    if (resumeAt == 0 || (device.lengthMs > 0 && resumeAt >= device.lengthMs)) return MCIERR_NONE;
+    HostProcess::Reply moved;
+    const MCIERROR error = ask(id, device, "seek " + std::to_string(resumeAt), moved);
+    takeNotices(id, device);
+    return error;
 }
 
 void MciLayer::takeNotices(MCIDEVICEID id, Device& device) {
@@ -442,10 +502,20 @@ void MciLayer::takeNotices(MCIDEVICEID id, Device& device) {
             if (device.pending && device.pending->playId == device.lastPlayId)
                 endPending(id, device, MCI_NOTIFY_SUCCESSFUL);
             updateWatchdog();
+        } else if (notice[0] == "tick" && notice.size() > 1) {
+            device.positionMs = number(notice, 1);
         } else if (notice[0] == "fail") {
-            // A failed pipeline is not trusted to tear down: its host is ended.
-            failDevice(id, device, MCIERR_PLAYBACK_FAILED);
+            // The file opened, so it is the play that failed (a damaged
+            // stretch, a decoder that gave up): the device stays open and
+            // stopped, and a later play tries again.
+            rest(id, device);
             return;
+        } else if (notice[0] == "closed" && notice.size() > 1) {
+            // The picture's window was closed: that stops the play.
+            device.positionMs = number(notice, 1);
+            device.mode = MCI_MODE_STOP;
+            endPending(id, device, MCI_NOTIFY_ABORTED);
+            updateWatchdog();
         }
     }
 }

@@ -3,6 +3,7 @@
 // served by a media host process, the rules of completion notices, and the
 // watch over hosts that die or stop answering.
 
+#include "media/DeviceTypes.h"
 #include "media/HostProcess.h"
 #include "media/Mci.h"
 #include "media/NoticeQueue.h"
@@ -74,6 +75,14 @@ private:
         std::uint64_t lastPlayId = 0;
         std::optional<PendingNotice> pending;
         MCIERROR failure = MCIERR_NONE; // why the device no longer works
+        // What it takes to open the file again, and where it stood: a device
+        // whose pipeline failed while it played rests stopped without a host
+        // until a play needs one.
+        std::string path;
+        bool claimed = false;
+        bool resting = false;
+        std::uint32_t positionMs = 0;
+        std::uint32_t lengthMs = 0;
     };
 
     Device* find(MCIDEVICEID id);
@@ -83,6 +92,12 @@ private:
     void endPending(MCIDEVICEID id, Device& device, MciNotifyKind kind);
     void notifyDone(MCIDEVICEID id, MciFlags flags, MciNotifyTarget* callback);
     void failDevice(MCIDEVICEID id, Device& device, MCIERROR reason);
+    void rest(MCIDEVICEID id, Device& device);
+    void dropHost(MCIDEVICEID id, Device& device);
+    MCIERROR wake(MCIDEVICEID id, Device& device);
+    MCIERROR openOnHost(const std::string& path, const DeviceChoice& choice,
+                        std::unique_ptr<HostProcess>& host, HostProcess::Reply& reply);
+    void attach(MCIDEVICEID id, Device& device, std::unique_ptr<HostProcess> host);
     void takeNotices(MCIDEVICEID id, Device& device);
     void onReadable(MCIDEVICEID id);
     void watch();

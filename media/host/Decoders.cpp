@@ -1,7 +1,10 @@
 #include "media/host/Decoders.h"
 
+#include "media/host/Sinks.h"
+
 #include <gst/gst.h>
 #include <initializer_list>
+#include <iterator>
 
 void preferLightDecoders() {
     GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
@@ -18,4 +21,42 @@ void loadCommonPlugins() {
           "audioconvert", "audioresample", "volume", "pulsesink", "fakesink"})
         if (GstElement* element = gst_element_factory_make(name, nullptr))
             gst_object_unref(gst_object_ref_sink(element));
+}
+
+namespace {
+
+// A sequencer's synthesiser kept ready for the life of the host: fluidsynth
+// shares a sound font's samples among the synthesisers that load the same
+// file, so the open of a MIDI file only reads the font's instrument list.
+void keepSoundfontLoaded() {
+    const char* soundfont = midiSoundfont();
+    GstElement* synth = soundfont ? gst_element_factory_make("fluiddec", nullptr) : nullptr;
+    if (!synth) return;
+    gst_object_ref_sink(synth);
+    g_object_set(synth, "soundfont", soundfont, nullptr);
+    // The font is read on the way to READY.
+    gst_element_set_state(synth, GST_STATE_READY);
+}
+
+} // namespace
+
+bool preloadNextPlugin() {
+    // The costliest first: the sound font, then libav, whose library is the
+    // largest; then demuxers and decoders of the offered formats.
+    static const char* const elements[] = {
+        "avdec_ac3", "avidemux",     "asfdemux",      "rmdemux",  "jpegdec",  "midiparse",
+        "a52dec",    "ac3parse",     "flacparse",     "flacdec",  "oggdemux", "vorbisdec",
+        "opusdec",   "qtdemux",      "matroskademux", "aacparse", "queue2",   "multiqueue",
+        "decodebin", "uridecodebin", "urisourcebin"};
+    static bool soundfontLoaded = false;
+    static std::size_t next = 0;
+    if (!soundfontLoaded) {
+        soundfontLoaded = true;
+        keepSoundfontLoaded();
+        return true;
+    }
+    if (next >= std::size(elements)) return false;
+    if (GstElement* element = gst_element_factory_make(elements[next++], nullptr))
+        gst_object_unref(gst_object_ref_sink(element));
+    return next < std::size(elements);
 }

@@ -2,6 +2,9 @@
 
 #include "media/host/Sinks.h"
 
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
@@ -19,6 +22,7 @@ constexpr int stalledTicks = 6;
 // A seek that does not settle is answered anyway, so that the request stays
 // within the layer's bound; the pipeline settles later.
 constexpr guint seekSettleMs = 1500;
+constexpr guint openTickMs = 100;
 
 // Playbin's own flag values (GstPlayFlags is not in its public headers).
 constexpr guint playVideo = 1u << 0, playAudio = 1u << 1, playSoftVolume = 1u << 4,
@@ -101,6 +105,7 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     uri_ = uri;
     g_free(uri);
     withVideo_ = withVideo;
+    watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;
     if (!buildPipeline(true)) return failOpen(Failure::NoDecoder);
     startPreroll();
@@ -118,11 +123,25 @@ bool Player::buildPipeline(bool videoToDisplay) {
     // picture it finds, even with pictures switched off (and DirectFB's ends
     // the process): an audio-only device names a silent one.
     videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
-    g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", makeAudioSink(),
-                 nullptr);
+    // The host's window is an X11 one: other sinks make their own.
+    GstElementFactory* factory = gst_element_get_factory(videoSink_);
+    const gchar* kind = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+    x11Sink_ = std::strcmp(kind, "xvimagesink") == 0 || std::strcmp(kind, "ximagesink") == 0;
+    GstElement* audioSink = makeAudioSink();
+    watchOutput(audioSink);
+    watchOutput(videoSink_);
+    if (GstPad* pad = gst_element_get_static_pad(videoSink_, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onPictureEvent, this,
+                          nullptr);
+        gst_object_unref(pad);
+    }
+    g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", audioSink, nullptr);
     g_object_set(playbin_, "video-sink", videoSink_, nullptr);
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(&Player::onElementSetup), nullptr);
+    g_signal_connect(playbin_, "source-setup", G_CALLBACK(&Player::onSourceSetup), this);
+    g_signal_connect(playbin_, "deep-element-added", G_CALLBACK(&Player::onElementAdded), this);
     GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, &Player::onSyncMessage, this, nullptr);
     busWatch_ = gst_bus_add_watch(bus, &Player::onBus, this);
     gst_object_unref(bus);
     return true;
@@ -130,8 +149,104 @@ bool Player::buildPipeline(bool videoToDisplay) {
 
 void Player::startPreroll() {
     missingPlugin_ = false;
+    if (watchOpen_) {
+        openWatch_.start(fileSize_);
+        if (!openTick_) openTick_ = g_timeout_add(openTickMs, &Player::onOpenTick, this);
+    }
     // A failure here is also posted on the bus, where onError answers it.
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
+}
+
+gboolean Player::onOpenTick(gpointer self) {
+    auto* player = static_cast<Player*>(self);
+    if (!player->openWatch_.stalled()) return G_SOURCE_CONTINUE;
+    player->openTick_ = 0;
+    player->openWatch_.stop();
+    // Nothing more will come of this file: a demuxer waits for data it
+    // will never get.
+    player->failOpen(Failure::NotMedia);
+    return G_SOURCE_REMOVE;
+}
+
+void Player::stopOpenWatch() {
+    openWatch_.stop();
+    if (openTick_) g_source_remove(openTick_);
+    openTick_ = 0;
+}
+
+void Player::onSourceSetup(GstElement*, GstElement* source, gpointer self) {
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad) return;
+    // Both scheduling modes: typefinding and some demuxers pull, others are pushed to.
+    gst_pad_add_probe(
+        pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        &Player::onSourceData, self, nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn Player::onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    auto& watch = static_cast<Player*>(self)->openWatch_;
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer && GST_IS_BUFFER(buffer))
+        watch.bytesRead(gst_buffer_get_size(buffer));
+    else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list)
+        watch.bytesRead(gst_buffer_list_calculate_size(list));
+    return GST_PAD_PROBE_OK;
+}
+
+void Player::onElementAdded(GstBin*, GstBin*, GstElement*, gpointer self) {
+    static_cast<Player*>(self)->openWatch_.progress();
+}
+
+void Player::watchOutput(GstElement* sink) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad) return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onOutputEvent, this,
+                      nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn Player::onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    static_cast<Player*>(self)->openWatch_.reachedOutput();
+    return GST_PAD_PROBE_REMOVE;
+}
+
+GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer self) {
+    // A video sink about to make a window of its own gets the host's. The
+    // request may come from playbin's own part that stands for the sink.
+    if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
+    auto* player = static_cast<Player*>(self);
+    GstObject* overlay = GST_MESSAGE_SRC(message);
+    if (!player->x11Sink_ || !GST_IS_VIDEO_OVERLAY(overlay) ||
+        !player->window_.prepare(GST_VIDEO_OVERLAY(overlay)))
+        return GST_BUS_PASS;
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+GstPadProbeReturn Player::onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    // Seen before the sink takes the caps, so before it asks for a window.
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo video;
+    if (caps && gst_video_info_from_caps(&video, caps) && video.par_d > 0)
+        static_cast<Player*>(self)->window_.setPictureSize(
+            static_cast<int>(gint64(video.width) * video.par_n / video.par_d), video.height);
+    return GST_PAD_PROBE_OK;
+}
+
+void Player::onWindowClosed() {
+    // Closing the picture stops the play where it stands; the file stays
+    // open, and the next play shows the window again.
+    if (!playbin_ || (mode_ != Mode::Play && mode_ != Mode::Pause)) return;
+    lastPositionMs_ = positionMs();
+    if (mode_ == Mode::Play) gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    stopTicks();
+    mode_ = Mode::Stop;
+    channel_.send("n closed " + std::to_string(lastPositionMs_));
 }
 
 void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
@@ -144,6 +259,7 @@ void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
 }
 
 void Player::finishOpen() {
+    stopOpenWatch();
     gint videoStreams = 0, audioStreams = 0;
     g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
     // An audio-only device ignores a picture in its file.
@@ -179,6 +295,7 @@ void Player::close(Id id) {
 
 void Player::teardown() {
     stopTicks();
+    stopOpenWatch();
     if (seekTimer_) g_source_remove(seekTimer_);
     seekTimer_ = 0;
     if (playbin_) {
@@ -232,6 +349,7 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         atEnd_ = false;
         stopAtMs_ = toMs;
     }
+    if (hasVideo_) window_.show();
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
     atFreshStart_ = false;
@@ -358,6 +476,11 @@ std::int64_t Player::positionMs() {
 
 gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
     auto* player = static_cast<Player*>(self);
+    // What the pipeline announces while it prerolls (states, streams, tags)
+    // is progress; warnings and quality reports are not.
+    if (player->openRequest_ &&
+        !(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_WARNING | GST_MESSAGE_INFO | GST_MESSAGE_QOS)))
+        player->openWatch_.progress();
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
         player->onError(message);

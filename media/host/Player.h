@@ -3,6 +3,8 @@
 // the requests of the protocol and answering with replies and notices.
 
 #include "media/host/Channel.h"
+#include "media/host/OpenWatch.h"
+#include "media/host/VideoWindow.h"
 #include "media/protocol/HostProtocol.h"
 
 #include <cstdint>
@@ -19,6 +21,8 @@ public:
     Player& operator=(const Player&) = delete;
 
     void handle(std::string_view request);
+    // An open came: the host serves that file only.
+    bool opened() const { return !uri_.empty(); }
 
 private:
     using Id = std::uint64_t;
@@ -43,6 +47,16 @@ private:
     static void onElementSetup(GstElement*, GstElement* element, gpointer);
     static gboolean onTick(gpointer self);
     static gboolean onSeekSettled(gpointer self);
+    static gboolean onOpenTick(gpointer self);
+    static void onSourceSetup(GstElement*, GstElement* source, gpointer self);
+    static void onElementAdded(GstBin*, GstBin*, GstElement*, gpointer self);
+    static GstPadProbeReturn onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer self);
+    void watchOutput(GstElement* sink);
+    static GstPadProbeReturn onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointer self);
+    static GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer self);
+    void onWindowClosed();
+    void stopOpenWatch();
     void startTicks();
     void stopTicks();
     void answerSeek();
@@ -56,6 +70,7 @@ private:
     Channel& channel_;
     GstElement* playbin_ = nullptr;
     GstElement* videoSink_ = nullptr;
+    bool x11Sink_ = false;
     guint busWatch_ = 0;
     guint tickSource_ = 0;
     guint seekTimer_ = 0;
@@ -66,9 +81,16 @@ private:
     bool videoToDisplay_ = true;
 
     std::optional<Id> openRequest_; // open waiting for the pipeline to preroll
+    // An open of a local file that stops making progress is answered as a
+    // damaged file long before the layer's bound.
+    OpenWatch openWatch_;
+    bool watchOpen_ = false;
+    std::int64_t fileSize_ = 0;
+    guint openTick_ = 0;
     std::optional<Id> seekRequest_; // seek waiting for the pipeline to settle
     bool missingPlugin_ = false;
     bool failed_ = false;
+    VideoWindow window_{[this] { onWindowClosed(); }};
 
     hostproto::Mode mode_ = hostproto::Mode::Stop;
     Id playId_ = 0;

@@ -8,6 +8,7 @@
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
 
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <gst/gst.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 int main(int argc, char** argv) {
     const pid_t parent = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
     const int fd = takeProtocolChannel(parent);
+    // The picture's window is made on a streaming thread and served on the
+    // main loop: Xlib must know it is used from more than one thread.
+    XInitThreads();
     chooseRegistryCache();
     keepSoundServerFilesOutOfHome();
     g_set_prgname("lunohrai-media-host");
@@ -30,6 +34,14 @@ int main(int argc, char** argv) {
         fd, [&](std::string_view line) { player->handle(line); }, [&] { g_main_loop_quit(loop); });
     Player device(channel);
     player = &device;
+    // The rest of the offered formats' plugins load while nothing else is
+    // to be done, until the first open: that one loads what it needs.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+            return !static_cast<Player*>(self)->opened() && preloadNextPlugin();
+        },
+        &device, nullptr);
     g_main_loop_run(loop);
     // The layer closed the channel (or is gone). Leave without tearing the
     // pipeline down: with a broken stream that can hang, and the sound

@@ -15,6 +15,7 @@
 //                   n end <playId>          the play started by request <playId> reached its end
 //                   n tick <positionMs>     every 500 ms while playing: the host is alive
 //                   n fail <failure>        the pipeline failed; the host should be ended
+//                   n closed <positionMs>   the user closed the picture's window: the play stopped
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,10 @@
 // Whatever happens inside the host, the driving process must neither crash
 // nor hang, and every request must answer within its bound.
 //
-// The limits below are where the media layer stands today; tighten them as
-// it gets faster (the aim: no freeze of the event loop over 1 s).
+// A stalled open is answered within about 1 s when the host sits idle and
+// about 2 s when it spins; the limits give that twice over, for a loaded
+// machine, and stay far below the open's 10 s bound, which no file here may
+// reach.
 
 #include "bench/corpus/Driver.h"
 #include "bench/corpus/Mutants.h"
@@ -20,11 +22,9 @@ using namespace corpus;
 
 namespace {
 
-// The layer's bounds (open 10 s, every other request 2 s) and a margin for
-// a loaded machine.
-constexpr qint64 slackMs = 1500;
-constexpr qint64 openLimitMs = 10000 + slackMs;
-constexpr qint64 closeLimitMs = 2000 + slackMs;
+constexpr qint64 openLimitMs = 4000;
+// A close ends the host without waiting for it.
+constexpr qint64 closeLimitMs = 1000;
 constexpr qint64 freezeLimitMs = openLimitMs;
 
 // Which mutants run: the two kinds of damage that stalled or killed hosts

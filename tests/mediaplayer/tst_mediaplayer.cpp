@@ -427,12 +427,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!playing(), 5000);
         spin(300);
         QCOMPARE(boxes, 0);
-        QEXPECT_FAIL("", "the bar closes a device whose play failed and greys all three buttons",
-                     Abort);
         QVERIFY(bar()->DeviceOpen());
         QCOMPARE(mode(), std::uint32_t(MCI_MODE_STOP));
         QVERIFY(position() < status(bar()->DeviceID(), MCI_STATUS_LENGTH));
         QCOMPARE(states(), QString("+--"));
+        // Play tries again (on a fresh host), and fails the same quiet way.
+        pressFace(btPlay);
+        QCOMPARE(states(), QString("-++"));
+        QTRY_COMPARE_WITH_TIMEOUT(states(), QString("+--"), 5000);
+        QVERIFY(bar()->DeviceOpen());
+        QCOMPARE(mode(), std::uint32_t(MCI_MODE_STOP));
+        QCOMPARE(boxes, 0);
         bar()->Close();
     }
 

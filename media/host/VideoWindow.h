@@ -1,0 +1,49 @@
+#pragma once
+// The window a video's picture shows in. The host makes it itself, rather
+// than letting the video sink make one, so that it can:
+// - show without taking the keyboard focus from the program (no input
+//   wanted, user time 0), and hand the focus back should a window manager
+//   force it onto the picture anyway;
+// - turn a close by the user into a stop of the play: the window hides and
+//   shows again at the next play.
+
+#include <functional>
+#include <glib.h>
+#include <gst/gst.h>
+#include <gst/video/videooverlay.h>
+#include <mutex>
+
+class VideoWindow {
+public:
+    // onClosed runs on the host's main loop when the user closes the window.
+    explicit VideoWindow(std::function<void()> onClosed);
+    ~VideoWindow();
+    VideoWindow(const VideoWindow&) = delete;
+    VideoWindow& operator=(const VideoWindow&) = delete;
+
+    // From the pipeline's synchronous message handler (a streaming thread):
+    // hands the sink a window of the picture's size, made and shown on first
+    // use. False when there is no display to make it on.
+    bool prepare(GstVideoOverlay* sink);
+    // The picture's size, as shown: from the stream, before the sink asks.
+    void setPictureSize(int width, int height);
+    // Shows the window again after a close.
+    void show();
+
+private:
+    static int onEvents(int fd, GIOCondition condition, void* self);
+    void readEvents();
+    void returnFocus();
+
+    std::function<void()> onClosed_;
+    std::mutex lock_;
+    void* display_ = nullptr; // Display*
+    unsigned long window_ = 0;
+    // The window that was active when the picture first showed: the
+    // program's, which keeps the keyboard.
+    unsigned long owner_ = 0;
+    bool hidden_ = false;
+    int width_ = 320, height_ = 240;
+    unsigned source_ = 0;
+    unsigned timer_ = 0;
+};
