@@ -2,6 +2,7 @@
 
 #include "forms/ExistingSpelling.h"
 #include "forms/FileNameBytes.h"
+#include "forms/NaturalOrderProxy.h"
 #include "forms/WindowFrame.h"
 #include "forms/X11Window.h"
 
@@ -14,6 +15,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
@@ -80,6 +83,14 @@ bool exists(const QString& path) {
     return ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
+// F5, and the desktop's own keys for reloading.
+QList<QKeySequence> refreshKeys() {
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_F5)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Refresh))
+        if (!keys.contains(key)) keys << key;
+    return keys;
+}
+
 // Qt's own words for its own messages, in the desktop's language.
 QString qtText(const char* text) {
     return QCoreApplication::translate("QFileDialog", text);
@@ -100,14 +111,6 @@ QPoint ThirdDownPlace(const QRect& available, const QSize& outer) {
                                         std::max(0, (available.height() - outer.height()) / 3));
 }
 
-UkrainianCollation::UkrainianCollation() {
-    QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
-}
-
-UkrainianCollation::~UkrainianCollation() {
-    QLocale::setDefault(desktop_);
-}
-
 OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);
 
@@ -120,6 +123,14 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     // still be selected (SetMultiSelect).
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::HideNameFilterDetails);
+    // For opening only: no new folders, renaming or deleting from here (the
+    // program writes nothing). This also spares asking the file system, on
+    // the window's thread, whether each entry shown may be written.
+    setOption(QFileDialog::ReadOnly);
+    setProxyModel(new NaturalOrderProxy(this));
+    auto* refresh = new QShortcut(this);
+    refresh->setKeys(refreshKeys());
+    connect(refresh, &QShortcut::activated, this, &OpenFileDialog::Refresh);
     setIconProvider(quickIcons());
     setSidebarUrls(places());
     const QRect available = ActiveScreen()->availableGeometry();
@@ -150,6 +161,19 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
 }
 
 OpenFileDialog::~OpenFileDialog() = default;
+
+// The file system model reads a folder again when it is made the root once
+// more after being left. The folder is left for the computer's top without a
+// word, so that the dialog neither shows nor records that move.
+void OpenFileDialog::Refresh() {
+    auto* files = qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel());
+    const QString folder = files->rootPath();
+    {
+        const QSignalBlocker quiet(files);
+        files->setRootPath(QString());
+    }
+    files->setRootPath(folder);
+}
 
 QLineEdit* OpenFileDialog::NameBox() const {
     return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -13,7 +13,10 @@
 // - Open on a selected or typed folder enters it; folders in a selection of
 //   files are left out of the answer;
 // - an answer longer than the limit makes the dialog fail (a cancel);
-// - names sort in natural order, right for Ukrainian, whatever the locale;
+// - names sort in natural order, right for Ukrainian, whatever the locale
+//   (NaturalOrderProxy);
+// - for opening only: no new folder, renaming or deleting from it;
+// - F5 reads the shown folder again;
 // - no minimise button: a modal dialog that could be minimised would leave
 //   the program looking frozen;
 // - it comes up centred horizontally on the active window's monitor, its top
@@ -21,7 +24,6 @@
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
-#include <QLocale>
 #include <QMargins>
 #include <QRect>
 
@@ -37,22 +39,6 @@ bool AnswerFits(const QString& folder, const QStringList& paths);
 // horizontally in `available`, its top a third of the way down the free
 // height; never above or left of `available`.
 QPoint ThirdDownPlace(const QRect& available, const QSize& outer);
-
-// Qt's file system model collates names with the default locale each time it
-// sorts them. While an object of this class lives, that is Ukrainian, so that
-// names come in natural order ("track2" before "track10"), letter case
-// ignored, in the Ukrainian alphabet (Ґ after Г, Є after Е, І and Ї after И)
-// whatever the desktop's locale. Sizes and dates still show in the desktop's.
-class UkrainianCollation {
-public:
-    UkrainianCollation();
-    ~UkrainianCollation();
-    UkrainianCollation(const UkrainianCollation&) = delete;
-    UkrainianCollation& operator=(const UkrainianCollation&) = delete;
-
-private:
-    QLocale desktop_;
-};
 
 class OpenFileDialog : public QFileDialog {
 public:
@@ -71,6 +57,8 @@ public:
     const QStringList& Answer() const { return answer_; }
 
     QLineEdit* NameBox() const;
+    // Reads the shown folder again (F5).
+    void Refresh();
 
     void accept() override;
     void setVisible(bool visible) override;
@@ -85,7 +73,6 @@ private:
     QStringList typedPaths() const;
     QModelIndexList shownSelection() const;
 
-    UkrainianCollation collation_;
     QStringList answer_;
     bool sizable_ = true;
     bool fileMustExist_ = false;

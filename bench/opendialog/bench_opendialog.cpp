@@ -5,7 +5,8 @@
 // 2. a later showing in a folder of 100,000 entries: the time to its first
 //    paint, the longest stretch in which the window's thread answered nothing
 //    (the longest gap between ticks of a 5 ms timer) until every entry is
-//    listed and sorted, and the time until then.
+//    listed and sorted (nothing shown changes for a second), and the time
+//    until then.
 // Prints one line of figures: first_paint_ms big_first_paint_ms
 // longest_stretch_ms all_listed_ms.
 
@@ -78,12 +79,24 @@ TOpenDialog* programDialog() {
     return d;
 }
 
-int shownRows(OpenFileDialog* dialog) {
+// What the dialog shows of its folder: how many entries, and the names at
+// the top, the middle and the end (which change while it sorts).
+struct Shown {
+    int rows = -1;
+    QStringList names;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(OpenFileDialog* dialog) {
     const QAbstractItemView* view =
         dialog->viewMode() == QFileDialog::Detail
             ? static_cast<QAbstractItemView*>(dialog->findChild<QTreeView*>("treeView"))
             : dialog->findChild<QListView*>("listView");
-    return view->model()->rowCount(view->rootIndex());
+    const QAbstractItemModel* model = view->model();
+    Shown now{model->rowCount(view->rootIndex()), {}};
+    for (const int row : {0, now.rows / 2, now.rows - 1})
+        now.names << model->index(row, 0, view->rootIndex()).data().toString();
+    return now;
 }
 
 } // namespace
@@ -134,12 +147,13 @@ int main(int argc, char** argv) {
         qint64 allListed = -1;
         QElapsedTimer since;
         QTimer* watch = new QTimer(&app);
-        int stable = 0, before = -1;
+        int stable = 0;
+        Shown before;
         QObject::connect(watch, &QTimer::timeout, [&, watch] {
             auto* d = dynamic_cast<OpenFileDialog*>(QApplication::activeModalWidget());
             if (!d) return;
-            const int rows = shownRows(d);
-            if (rows >= entries && rows == before) {
+            const Shown now = shown(d);
+            if (now.rows >= entries && now == before) {
                 if (++stable == 1) allListed = since.elapsed();
                 if (stable >= 20) { // listed, and nothing more for a second
                     watch->deleteLater();
@@ -149,7 +163,7 @@ int main(int argc, char** argv) {
             } else {
                 stable = 0;
             }
-            before = rows;
+            before = now;
         });
         paint.at = -1;
         paint.clock.start();

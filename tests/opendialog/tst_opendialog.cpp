@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +196,8 @@ private slots:
     void nextUseStartsAtChosenPath();
     void folders();
     void naturalUkrainianOrder();
+    void manyEntriesInOrder();
+    void refresh();
     void multiSelection();
     void overLongAnswer();
     void cancel_data();
@@ -611,6 +614,66 @@ void OpenDialogTest::naturalUkrainianOrder() {
     std::reverse(expected.begin(), expected.end());
     QCOMPARE(descending, expected);
     QCOMPARE(bySize.first(), QStringLiteral("Яблуко.mp3"));
+}
+
+// A folder of many entries comes in several batches; once read, it is in
+// the same order.
+void OpenDialogTest::manyEntriesInOrder() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList cyrillic, latin;
+    for (int i = 1; i <= 1500; ++i) {
+        const QString name = QStringLiteral("%1 %2.mp3").arg(i % 2 ? "track" : "пісня").arg(i);
+        (i % 2 ? latin : cyrillic) << name;
+        touch(folder.path() + u'/' + name);
+    }
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QStringList shown;
+    driveNextDialog([&](OpenFileDialog& w) {
+        shown = shownEntries(w, 1500);
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(shown, cyrillic + latin);
+}
+
+// F5 reads the shown folder again: what came since shows in its place, and
+// what went is gone; the dialog stays in the folder, its history as it was.
+// The dialog is for opening only: it offers no new folder, rename or delete.
+void OpenDialogTest::refresh() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList first{"Бджола.mp3", "Гора.mp3", "Дім.mp3"};
+    for (const QString& name : first)
+        touch(folder.path() + u'/' + name);
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QStringList unseen, refreshed, historyBefore, historyAfter;
+    QString folderAfter;
+    driveNextDialog([&](OpenFileDialog& w) {
+        QCOMPARE(shownEntries(w, first.size()), first);
+        const auto* newFolder = w.findChild<QToolButton*>("newFolderButton");
+        QVERIFY(newFolder && !newFolder->isEnabled());
+        QVERIFY(!(shownView(w)->model()->flags(entryIndex(w, "Гора.mp3")) & Qt::ItemIsEditable));
+
+        // Changes the dialog is not told of: its model stops watching.
+        w.findChild<QFileSystemModel*>()->setOption(QFileSystemModel::DontWatchForChanges);
+        touch(folder.path() + "/Вишня.mp3");
+        QVERIFY(QFile::remove(folder.path() + "/Дім.mp3"));
+        unseen = shownEntries(w, first.size());
+
+        historyBefore = w.history();
+        QTest::keyClick(w.NameBox(), Qt::Key_F5);
+        QTRY_VERIFY(!shownEntries(w).contains("Дім.mp3"));
+        refreshed = shownEntries(w, 3);
+        historyAfter = w.history();
+        folderAfter = shownFolder(w);
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(unseen, first);
+    QCOMPARE(refreshed, (QStringList{"Бджола.mp3", "Вишня.mp3", "Гора.mp3"}));
+    QCOMPARE(folderAfter, QDir::cleanPath(folder.path()));
+    QCOMPARE(historyAfter, historyBefore);
 }
 
 void OpenDialogTest::multiSelection() {
