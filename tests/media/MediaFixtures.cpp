@@ -219,6 +219,28 @@ int stalledReplays(MCIDEVICEID device, int presses, int slackMs) {
     return stalled;
 }
 
+QString playToTheEnd(const QString& path, int withinMs) {
+    MCIDEVICEID device = 0;
+    if (const MCIERROR error = openFile(path, device))
+        return QStringLiteral("open: ") + errorText(error);
+    NoticeRecorder notices;
+    QString fault;
+    if (const MCIERROR error = playNotifying(device, notices))
+        fault = QStringLiteral("play: ") + errorText(error);
+    else if (!notices.waitFor(1, withinMs))
+        fault = QStringLiteral("no notice");
+    else if (notices.notices[0].kind != MCI_NOTIFY_SUCCESSFUL)
+        fault = QStringLiteral("notice %1").arg(notices.notices[0].kind);
+    else if (status(device, MCI_STATUS_MODE) != MCI_MODE_STOP)
+        fault = QStringLiteral("not stopped");
+    else if (status(device, MCI_STATUS_POSITION) != status(device, MCI_STATUS_LENGTH))
+        fault = QStringLiteral("not at the end");
+    if (const MCIERROR error = mciSendCommandA(device, MCI_CLOSE, MCI_WAIT);
+        fault.isEmpty() && error)
+        fault = QStringLiteral("close: ") + errorText(error);
+    return fault;
+}
+
 std::uint32_t capability(MCIDEVICEID device, MciCapability item) {
     MciGetDevCapsParms parms;
     parms.item = item;

@@ -71,6 +71,10 @@ std::uint32_t status(MCIDEVICEID device, MciStatusItem item, MCIERROR* error = n
 // length plus `slackMs`, or did not end stopped at the end. The device
 // stands at its end, or freshly opened, before the first press.
 int stalledReplays(MCIDEVICEID device, int presses, int slackMs);
+// Opens `path`, plays it with a notice and closes it: empty when the notice
+// came within `withinMs`, successful, with the device stopped at its end;
+// else what went wrong.
+QString playToTheEnd(const QString& path, int withinMs);
 std::uint32_t capability(MCIDEVICEID device, MciCapability item);
 QString errorText(MCIERROR error);
 

@@ -168,15 +168,7 @@ private slots:
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
 
-        MCIDEVICEID device = 0;
-        QCOMPARE(openFile(path, device), MCIERR_NONE);
-        NoticeRecorder notices;
-        QCOMPARE(playNotifying(device, notices), MCIERR_NONE);
-        QVERIFY(notices.waitFor(1, 8000));
-        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);
-        QCOMPARE(status(device, MCI_STATUS_MODE), std::uint32_t(MCI_MODE_STOP));
-        QCOMPARE(status(device, MCI_STATUS_POSITION), status(device, MCI_STATUS_LENGTH));
-        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
+        QCOMPARE(playToTheEnd(path, 8000), QString());
     }
 
     void cleanupTestCase() {

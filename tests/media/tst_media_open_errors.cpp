@@ -208,14 +208,7 @@ private slots:
         QVERIFY(QDir(dir_.path()).mkpath(folder));
         const QString file = path(folder + "/" + name);
         QVERIFY(makeMedia(file, 300));
-        MCIDEVICEID device = 0;
-        QCOMPARE(openFile(file, device), MCIERR_NONE);
-        NoticeRecorder notices;
-        QCOMPARE(playNotifying(device, notices), MCIERR_NONE);
-        QVERIFY(notices.waitFor(1, 10000));
-        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);
-        QCOMPARE(status(device, MCI_STATUS_POSITION), status(device, MCI_STATUS_LENGTH));
-        QCOMPARE(close(device), MCIERR_NONE);
+        QCOMPARE(playToTheEnd(file, 10000), QString());
     }
 
     void errorTexts() {
