@@ -29,10 +29,15 @@ int main(int argc, char** argv) {
     event.data.data32[1] = 2; // from a pager or taskbar
     std::free(reply);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // Checked: the request is carried out before this program ends.
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_send_event_checked(c, 0, root,
+                                                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                    reinterpret_cast<const char*>(&event)));
+    if (error) std::fprintf(stderr, "e2e_closewindow: X error %d\n", error->error_code);
+    const int code = error ? 1 : 0;
+    std::free(error);
     xcb_disconnect(c);
-    return 0;
+    return code;
 }
