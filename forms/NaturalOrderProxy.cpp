@@ -159,8 +159,7 @@ void NaturalOrderProxy::learn(const QModelIndex& parent, int first, int last) {
 void NaturalOrderProxy::makeKeys(size_t count) {
     for (; count > 0 && !waiting_.empty(); --count) {
         Waiting& next = waiting_.front();
-        entries_.insert_or_assign(next.node,
-                                  Entry{next.name, collator_.sortKey(next.name), next.folder});
+        entries_.insert_or_assign(next.node, makeEntry(next.name, next.folder));
         waiting_.pop_front();
     }
     if (waiting_.empty()) keyMaker_.stop();
@@ -211,11 +210,14 @@ const NaturalOrderProxy::Entry& NaturalOrderProxy::entry(const QModelIndex& sour
 }
 
 const NaturalOrderProxy::Entry& NaturalOrderProxy::remember(const QModelIndex& source) const {
-    const QString name = files_->fileName(source);
     return entries_
         .insert_or_assign(source.internalPointer(),
-                          Entry{name, collator_.sortKey(name), files_->isDir(source)})
+                          makeEntry(files_->fileName(source), files_->isDir(source)))
         .first->second;
+}
+
+NaturalOrderProxy::Entry NaturalOrderProxy::makeEntry(const QString& name, bool folder) const {
+    return Entry{name, collator_.sortKey(name), folder};
 }
 
 int NaturalOrderProxy::compareTypes(const QModelIndex& left, const QModelIndex& right) const {

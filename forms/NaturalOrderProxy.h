@@ -50,6 +50,7 @@ private:
     };
     const Entry& entry(const QModelIndex& source) const;
     const Entry& remember(const QModelIndex& source) const;
+    Entry makeEntry(const QString& name, bool folder) const;
     int compareTypes(const QModelIndex& left, const QModelIndex& right) const;
     void learn(const QModelIndex& parent, int first, int last);
     void makeKeys(size_t count);

@@ -73,14 +73,19 @@ QList<QUrl> places() {
     return urls;
 }
 
+// Asks the file system by the name's own bytes (names that are not UTF-8 included).
+bool statOf(const QString& path, struct stat& st) {
+    return ::stat(EncodeFileName(path).constData(), &st) == 0;
+}
+
 bool isFolder(const QString& path) {
     struct stat st;
-    return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statOf(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool exists(const QString& path) {
     struct stat st;
-    return ::stat(EncodeFileName(path).constData(), &st) == 0;
+    return statOf(path, st);
 }
 
 // F5, and the desktop's own keys for reloading.

@@ -167,7 +167,8 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     // The taskbar window is mapped before the forms it owns, so that the
-    // window manager and the panel know the owner when they meet its windows.
+    // window manager and the panel know the owner when they meet its windows
+    // (already done by Initialize, where the program body calls it).
     taskbar_->setVisible(true);
     if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();

@@ -263,6 +263,11 @@ MCIERROR MciLayer::play(MCIDEVICEID id, MciFlags flags, MciPlayParms& parms) {
     return MCIERR_NONE;
 }
 
+// Without a host the device failed, or rests after its pipeline failed.
+MCIERROR MciLayer::hostlessError(const Device& device) {
+    return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
+}
+
 MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t playId) {
     HostProcess::Reply reply;
     if (const MCIERROR error = ask(id, device, "status", reply)) return error;
@@ -272,8 +277,7 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
     const auto deadline = HostProcess::Clock::now() + remaining + requestBound;
     const std::string wanted = std::to_string(playId);
     for (;;) {
-        // Without a host the device failed, or rests after its pipeline failed.
-        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
+        if (!device.host) return hostlessError(device);
         if (device.lastPlayId != playId || device.mode != MCI_MODE_PLAY) return MCIERR_NONE;
         const auto outcome = device.host->waitNotice(
             [&](const HostProcess::Notice& n) {
@@ -285,8 +289,7 @@ MCIERROR MciLayer::waitForEnd(MCIDEVICEID id, Device& device, std::uint64_t play
             return MCIERR_HOST_DIED;
         }
         takeNotices(id, device);
-        // Without a host the device failed, or rests after its pipeline failed.
-        if (!device.host) return device.failure ? device.failure : MCIERR_PLAYBACK_FAILED;
+        if (!device.host) return hostlessError(device);
         if (HostProcess::Clock::now() - device.host->lastHeard() > silenceBound) {
             failDevice(id, device, MCIERR_TIMEOUT);
             return MCIERR_TIMEOUT;

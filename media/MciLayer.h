@@ -98,6 +98,7 @@ private:
     MCIERROR openOnHost(const std::string& path, const DeviceChoice& choice,
                         std::unique_ptr<HostProcess>& host, HostProcess::Reply& reply);
     void attach(MCIDEVICEID id, Device& device, std::unique_ptr<HostProcess> host);
+    static MCIERROR hostlessError(const Device& device);
     void takeNotices(MCIDEVICEID id, Device& device);
     void onReadable(MCIDEVICEID id);
     void watch();

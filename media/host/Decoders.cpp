@@ -13,14 +13,23 @@ void preferLightDecoders() {
     gst_object_unref(mpg123);
 }
 
+namespace {
+
+// Making an element loads its plugin; the element itself is dropped at once.
+void loadPluginOf(const char* element) {
+    if (GstElement* made = gst_element_factory_make(element, nullptr))
+        gst_object_unref(gst_object_ref_sink(made));
+}
+
+} // namespace
+
 void loadCommonPlugins() {
-    // Making an element loads its plugin; the first open then finds the
-    // usual ones in memory. Sinks are only made, never started.
+    // The first open then finds the usual ones in memory. Sinks are only
+    // made, never started.
     for (const char* name :
          {"playbin", "typefind", "id3demux", "mpegaudioparse", "mpg123audiodec", "wavparse",
           "audioconvert", "audioresample", "volume", "pulsesink", "fakesink"})
-        if (GstElement* element = gst_element_factory_make(name, nullptr))
-            gst_object_unref(gst_object_ref_sink(element));
+        loadPluginOf(name);
 }
 
 namespace {
@@ -56,7 +65,6 @@ bool preloadNextPlugin() {
         return true;
     }
     if (next >= std::size(elements)) return false;
-    if (GstElement* element = gst_element_factory_make(elements[next++], nullptr))
-        gst_object_unref(gst_object_ref_sink(element));
+    loadPluginOf(elements[next++]);
     return next < std::size(elements);
 }
