@@ -2,9 +2,15 @@
 
 #include "media/host/Sinks.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gst/gst.h>
 #include <initializer_list>
 #include <iterator>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 void preferLightDecoders() {
     GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
@@ -49,22 +55,78 @@ void keepSoundfontLoaded() {
 
 } // namespace
 
+namespace {
+
+// A tenth of a second of silence as a WAV file in memory: 16-bit stereo at
+// 44.1 kHz.
+std::vector<unsigned char> silentWav() {
+    constexpr std::uint32_t rate = 44100, channels = 2, bytesPerFrame = 2 * channels;
+    constexpr std::uint32_t dataBytes = rate / 10 * bytesPerFrame;
+    std::vector<unsigned char> wav(44 + dataBytes, 0);
+    auto put = [&wav](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    std::memcpy(&wav[0], "RIFF", 4);
+    put(4, 36 + dataBytes, 4);
+    std::memcpy(&wav[8], "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2); // PCM
+    put(22, channels, 2);
+    put(24, rate, 4);
+    put(28, rate * bytesPerFrame, 4);
+    put(32, bytesPerFrame, 2);
+    put(34, 16, 2);
+    std::memcpy(&wav[36], "data", 4);
+    put(40, dataBytes, 4);
+    return wav;
+}
+
+// Prerolls a pipeline like an open's on silence kept in memory (no file is
+// written) and drops it. A process's first pipeline costs some 20 ms more
+// than the next (types registered, typefinders and the sound server's first
+// stream set up), which the first open would otherwise add to its click.
+void warmUpPlayback() {
+    const int fd = memfd_create("lunohrai-warm-up", MFD_CLOEXEC);
+    if (fd < 0) return;
+    const std::vector<unsigned char> wav = silentWav();
+    GstElement* playbin = nullptr;
+    if (write(fd, wav.data(), wav.size()) == static_cast<ssize_t>(wav.size()))
+        playbin = gst_element_factory_make("playbin", nullptr);
+    if (playbin) {
+        gst_object_ref_sink(playbin);
+        const std::string uri = "file:///proc/self/fd/" + std::to_string(fd);
+        g_object_set(playbin, "uri", uri.c_str(), "audio-sink", makeAudioSink(), "video-sink",
+                     gst_element_factory_make("fakesink", nullptr), nullptr);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        gst_element_get_state(playbin, nullptr, nullptr, 2 * GST_SECOND);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    }
+    close(fd);
+}
+
+} // namespace
+
 bool preloadNextPlugin() {
-    // The costliest first: the sound font, then libav, whose library is the
-    // largest; then demuxers and decoders of the offered formats.
+    // First what every open gains by, a pipeline's first preroll; then the
+    // costliest: the sound font, and libav, whose library is the largest;
+    // then demuxers and decoders of the offered formats.
     static const char* const elements[] = {
         "avdec_ac3", "avidemux",     "asfdemux",      "rmdemux",  "jpegdec",  "midiparse",
         "a52dec",    "ac3parse",     "flacparse",     "flacdec",  "oggdemux", "vorbisdec",
         "opusdec",   "qtdemux",      "matroskademux", "aacparse", "queue2",   "multiqueue",
         "decodebin", "uridecodebin", "urisourcebin"};
-    static bool soundfontLoaded = false;
+    static bool warmedUp = false, soundfontLoaded = false;
     static std::size_t next = 0;
-    if (!soundfontLoaded) {
+    if (!warmedUp) {
+        warmedUp = true;
+        warmUpPlayback();
+    } else if (!soundfontLoaded) {
         soundfontLoaded = true;
         keepSoundfontLoaded();
-        return true;
+    } else if (next < std::size(elements)) {
+        loadPluginOf(elements[next++]);
     }
-    if (next >= std::size(elements)) return false;
-    loadPluginOf(elements[next++]);
     return next < std::size(elements);
 }
