@@ -13,12 +13,18 @@
 // - the file system model is told to sort by no column, so that its own
 //   sorts compare nothing;
 // - while a folder is first read it shows the entries as they come, and
-//   sorts once the folder is read.
+//   sorts once the folder is read;
+// - it keeps, for each folder it sorted, the folder's entries in the order
+//   shown, and finds an entry's row in the file system model from that
+//   order: a general sorting proxy asks the file system model for two
+//   entries by row (a name lookup each) at every comparison, which in a
+//   folder of 100,000 entries holds the window longer than the sort itself.
 
+#include <QAbstractProxyModel>
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
-#include <QSortFilterProxyModel>
+#include <QPersistentModelIndex>
 #include <QTimer>
 #include <deque>
 #include <unordered_map>
@@ -26,16 +32,22 @@
 
 class QFileSystemModel;
 
-class NaturalOrderProxy : public QSortFilterProxyModel {
+class NaturalOrderProxy : public QAbstractProxyModel {
 public:
     explicit NaturalOrderProxy(QObject* parent = nullptr);
 
     // Takes a QFileSystemModel only.
     void setSourceModel(QAbstractItemModel* source) override;
+    QModelIndex mapToSource(const QModelIndex& proxy) const override;
+    QModelIndex mapFromSource(const QModelIndex& source) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     struct Entry {
@@ -48,10 +60,38 @@ private:
         QString name;
         bool folder;
     };
+    // A folder's entries in the order shown: each entry's node in the file
+    // system model (its index's internal pointer) and row there, by the row
+    // shown; and the row shown by the row there.
+    struct Order {
+        QPersistentModelIndex folder;
+        std::vector<const void*> nodes;
+        std::vector<int> toSource;
+        std::vector<int> fromSource;
+        void reindex(int sourceRows);
+    };
+
+    Order* orderOf(const QModelIndex& sourceFolder);
+    const Order* orderOf(const QModelIndex& sourceFolder) const;
+    Order& ensureOrder(const QModelIndex& sourceFolder);
+    void rebuild(Order& order) const;
+    void dropGoneFolders();
+
+    void dataChangedThere(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles);
+    void aboutToInsert(const QModelIndex& parent, int first, int last);
+    void inserted(const QModelIndex& parent, int first, int last);
+    void aboutToRemove(const QModelIndex& parent, int first, int last);
+    void removed(const QModelIndex& parent, int first, int last);
+    void beginRelayout();
+    void endRelayout();
+    void arrange();
+
     const Entry& entry(const QModelIndex& source) const;
     const Entry& remember(const QModelIndex& source) const;
     Entry makeEntry(const QString& name, bool folder) const;
     int compareTypes(const QModelIndex& left, const QModelIndex& right) const;
+    bool before(const QModelIndex& left, const QModelIndex& right) const;
     void learn(const QModelIndex& parent, int first, int last);
     void makeKeys(size_t count);
     void forget(const QModelIndex& parent, int first, int last);
@@ -69,10 +109,20 @@ private:
     mutable std::unordered_map<const void*, Entry> entries_;
     std::deque<Waiting> waiting_; // entries whose keys are still to be made
     mutable QHash<QString, QCollatorSortKey> typeKeys_;
+    // By the folder's node in the file system model.
+    std::unordered_map<const void*, Order> orders_;
     // The shown folder's entries by the file system model's rows, and their
-    // ranks by name.
+    // ranks by name; made when `changes_` was `rankedAt_`.
     std::vector<const void*> rowNodes_;
     std::vector<int> rowRanks_;
+    quint64 changes_ = 0; // changes of the file system model's rows
+    quint64 rankedAt_ = ~quint64(0);
+    // What an unfinished change of the order keeps: the persistent indexes
+    // and the entries they stand for; whether the file system model's rows
+    // being removed are shown in an order of the proxy's own.
+    QModelIndexList layoutFrom_;
+    QList<QPersistentModelIndex> layoutSources_;
+    bool removingOrdered_ = false;
     int column_ = 0;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool reading_ = false;
