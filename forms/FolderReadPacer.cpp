@@ -32,9 +32,21 @@ FolderReadPacer::FolderReadPacer(QFileSystemModel* files) : QObject(files), file
     sortGuard_.setSingleShot(true);
     sortGuard_.setInterval(LongestSortWaitMs);
     connect(&sortGuard_, &QTimer::timeout, this, [this] {
-        if (sortWaiting_) sortNow();
+        if (sortWaiting_) sortNow(true);
     });
     watchForSenders();
+    connect(files_, &QAbstractItemModel::rowsInserted, this, &FolderReadPacer::noteShown);
+    // The folders of the path the model shows already.
+    for (QModelIndex entry = files_->index(files_->rootPath()); entry.isValid();
+         entry = entry.parent())
+        given_[files_->filePath(entry.parent())].insert(files_->fileName(entry));
+}
+
+void FolderReadPacer::noteShown(const QModelIndex& parent, int first, int last) {
+    if (handing_) return;
+    QSet<QString>& names = given_[files_->filePath(parent)];
+    for (int row = first; row <= last; ++row)
+        names.insert(files_->fileName(files_->index(row, 0, parent)));
 }
 
 // The model takes in the reading thread's first batch (a hundred entries at
@@ -86,6 +98,8 @@ void FolderReadPacer::takeReader(QObject* reader) {
             disconnect(reader, routes[i].signal, this, routes[i].mine);
             connect(reader, routes[i].signal, files_, routes[i].theirs);
         }
+        disconnect(files_, &QAbstractItemModel::rowsInserted, this, &FolderReadPacer::noteShown);
+        given_.clear();
         return;
     }
     changed_ = routes[0].theirs;
@@ -99,7 +113,12 @@ void FolderReadPacer::takeSortTimer(QTimer* timer) {
         !disconnect(timer, QMetaMethod::fromSignal(&QTimer::timeout), files_, sort))
         return;
     sort_ = sort;
+    sortedWith_ = filters(); // the sort under way
     connect(timer, &QTimer::timeout, this, &FolderReadPacer::sortLater);
+}
+
+FolderReadPacer::Filters FolderReadPacer::filters() const {
+    return {files_->filter(), files_->nameFilters(), files_->nameFilterDisables()};
 }
 
 void FolderReadPacer::takeUpdates(const QString& folder,
@@ -134,22 +153,58 @@ bool FolderReadPacer::reading() const {
 // The model's sorts wait while a large folder is read: each sorts the whole
 // folder and makes the views lay it out again.
 void FolderReadPacer::sortLater() {
-    if (!reading()) return sortNow();
+    if (!reading()) return sortNow(largeHanded_);
     if (!sortWaiting_) sortGuard_.start();
     sortWaiting_ = true;
 }
 
-void FolderReadPacer::sortNow() {
-    sortWaiting_ = false;
+// The model is told to sort by no column (the dialog's view orders the
+// entries), so its sort does one thing of use: it shows and hides entries
+// anew by its filters. Entries that come in are checked against the filters
+// as they come; a sort that waited for a reading is left out unless the
+// filters changed since the last one.
+void FolderReadPacer::sortNow(bool waited) {
+    sortWaiting_ = largeHanded_ = false;
     sortGuard_.stop();
+    if (waited && sortedWith_ == filters()) return;
     sort_.invoke(files_, Qt::DirectConnection);
+    sortedWith_ = filters();
+}
+
+void FolderReadPacer::handOver(const QString& folder,
+                               const QList<QPair<QString, QFileInfo>>& updates) {
+    QSet<QString>& names = given_[folder];
+    for (const auto& update : updates)
+        names.insert(update.first);
+    // The model asks for a sort after this; it counts as one that waited.
+    if (reading()) largeHanded_ = true;
+    handing_ = true;
+    changed_.invoke(files_, Qt::DirectConnection, Q_ARG(QString, folder),
+                    QArgument<QList<QPair<QString, QFileInfo>>>(
+                        changed_.parameterTypes().at(1).constData(), updates));
+    handing_ = false;
+}
+
+// The model drops the entries of the folder that the list lacks; when it was
+// given no such entry, there is nothing to drop.
+void FolderReadPacer::handOverList(const QString& folder, const QStringList& names) {
+    const auto given = given_.find(folder);
+    if (given != given_.end()) {
+        const QSet<QString> listed(names.cbegin(), names.cend());
+        const bool anyGone = std::any_of(given->cbegin(), given->cend(), [&](const QString& name) {
+            return !listed.contains(name);
+        });
+        if (!anyGone) return;
+        *given = listed;
+    }
+    listed_.invoke(files_, Qt::DirectConnection, Q_ARG(QString, folder), Q_ARG(QStringList, names));
 }
 
 // One piece of work a turn, in the order it came.
 void FolderReadPacer::step() {
     if (queue_.empty()) {
         stepper_.stop();
-        if (sortWaiting_ && !reading()) sortNow();
+        if (sortWaiting_ && !reading()) sortNow(true);
         return;
     }
     Item& item = queue_.front();
@@ -162,16 +217,13 @@ void FolderReadPacer::step() {
                                                            : item.updates.mid(item.next, count);
         item.next += count;
         if (item.next >= item.updates.size()) queue_.pop_front();
-        changed_.invoke(files_, Qt::DirectConnection, Q_ARG(QString, folder),
-                        QArgument<QList<QPair<QString, QFileInfo>>>(
-                            changed_.parameterTypes().at(1).constData(), chunk));
+        handOver(folder, chunk);
         break;
     }
     case List: {
         const QStringList names = std::move(item.names);
         queue_.pop_front();
-        listed_.invoke(files_, Qt::DirectConnection, Q_ARG(QString, folder),
-                       Q_ARG(QStringList, names));
+        handOverList(folder, names);
         break;
     }
     case Loaded:

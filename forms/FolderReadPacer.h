@@ -13,22 +13,28 @@
 // thread's batches, its lists of a folder's names and its word that a folder
 // is read, and hands them to the model in the order they came, a few thousand
 // entries in a turn of the event loop. While a large folder is read, the
-// model's sorts wait until the folder is taken in whole.
+// model's sorts wait until the folder is taken in whole. A folder's list of
+// names serves to drop entries that are gone: the model sorts the whole list
+// and looks up each entry in it, so the pacer keeps the names the model was
+// given and hands the list over only when one of them is missing from it.
 //
 // The thread and the model's sort timer are not part of Qt's API: the pacer
 // finds them as the senders of the model's first change and first sort, and
 // takes their signals over through the model's meta-object. If any of that
 // is not as expected, it leaves the model as it is.
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMetaMethod>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <optional>
 
 class QFileSystemModel;
 
@@ -48,7 +54,14 @@ private slots:
     void sortLater();
 
 private:
-    void sortNow();
+    struct Filters {
+        QDir::Filters filter;
+        QStringList names;
+        bool disabling;
+        bool operator==(const Filters&) const = default;
+    };
+    Filters filters() const;
+    void sortNow(bool waited);
     enum Kind { Updates, List, Loaded };
     struct Item {
         Kind kind;
@@ -62,6 +75,9 @@ private:
     void takeSortTimer(QTimer* timer);
     void push(Item item);
     void step();
+    void handOver(const QString& folder, const QList<QPair<QString, QFileInfo>>& updates);
+    void handOverList(const QString& folder, const QStringList& names);
+    void noteShown(const QModelIndex& parent, int first, int last);
     bool reading() const;
 
     QFileSystemModel* files_;
@@ -71,7 +87,14 @@ private:
     // Folders whose reading has begun and not yet ended, and the entries
     // that came so far.
     QHash<QString, qsizetype> open_;
+    // By folder, the names of the entries the model was given: through the
+    // pacer, and any it showed otherwise (the folders of a path it was
+    // asked for).
+    QHash<QString, QSet<QString>> given_;
+    bool handing_ = false;
     bool sortWaiting_ = false;
+    bool largeHanded_ = false;          // a large folder's entries were handed since the last sort
+    std::optional<Filters> sortedWith_; // the filters of the model's last sort
     QTimer stepper_;
     QTimer sortGuard_; // a sort waits no longer than this
     QMetaObject::Connection changeWatch_, sortWatch_;
