@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int LastSortMs = 50;
 // Keys made in one turn of the event loop: about ten milliseconds' work,
 // which keeps up with a fast reading.
 constexpr size_t KeysPerTurn = 4000;
+// Entries ranked by name in one turn of the event loop: about ten
+// milliseconds' work.
+constexpr size_t RankBlock = 16384;
 
 // The file system model's columns.
 enum Column { Name, Size, Type, Date };
@@ -411,20 +415,24 @@ void NaturalOrderProxy::reading() {
 
 void NaturalOrderProxy::read() {
     if (!reading_) return;
-    reading_ = readDone_ = ranked_ = false;
+    reading_ = readDone_ = false;
+    gatheredAt_ = ~quint64(0);
     quiet_.stop();
     sorter_.start();
 }
 
 // A read folder is sorted in steps, each in a turn of the event loop of its
-// own: the keys still to be made, a few at a time; the ranks; the order.
+// own: the keys still to be made, a few at a time; the ranks, in steps of
+// their own (made anew if the rows change meanwhile); the order.
 void NaturalOrderProxy::sortRead() {
     if (reading_) return;
     if (!waiting_.empty()) {
         makeKeys(KeysPerTurn);
-    } else if (!ranked_) {
-        rank();
-        ranked_ = true;
+    } else if (gatheredAt_ != changes_) {
+        gatherRanks();
+    } else if (sortRankBlock()) {
+    } else if (rankedAt_ != gatheredAt_) {
+        finishRanks();
     } else {
         beginRelayout();
         arrange();
@@ -482,25 +490,56 @@ void NaturalOrderProxy::refresh() {
 }
 
 // The shown folder's entries by name, folders first, as ranks by the file
-// system model's present rows.
+// system model's present rows. Made in steps (a read folder is ranked a step
+// a turn): the entries; blocks of them sorted; the blocks merged.
 void NaturalOrderProxy::rank() {
+    gatherRanks();
+    while (sortRankBlock()) {
+    }
+    finishRanks();
+}
+
+void NaturalOrderProxy::gatherRanks() {
     const QModelIndex folder = files_->index(files_->rootPath());
     const int rows = files_->rowCount(folder);
-    std::vector<const Entry*> shown(rows);
+    rankEntries_.resize(rows);
     rowNodes_.resize(rows);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = files_->index(row, Name, folder);
         rowNodes_[row] = index.internalPointer();
-        shown[row] = &entry(index);
+        rankEntries_[row] = &entry(index);
     }
-    std::vector<int> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int left, int right) { return byName(*shown[left], *shown[right]) < 0; });
+    rankOrder_.resize(rows);
+    std::iota(rankOrder_.begin(), rankOrder_.end(), 0);
+    rankBlocks_ = 0;
+    gatheredAt_ = changes_;
+}
+
+bool NaturalOrderProxy::sortRankBlock() {
+    const size_t begin = rankBlocks_ * RankBlock;
+    if (begin >= rankOrder_.size()) return false;
+    const auto first = rankOrder_.begin() + begin;
+    std::sort(first, first + std::min(RankBlock, rankOrder_.size() - begin), byRank());
+    ++rankBlocks_;
+    return true;
+}
+
+void NaturalOrderProxy::finishRanks() {
+    const size_t rows = rankOrder_.size();
+    for (size_t width = RankBlock; width < rows; width *= 2)
+        for (size_t begin = 0; begin + width < rows; begin += 2 * width)
+            std::inplace_merge(rankOrder_.begin() + begin, rankOrder_.begin() + begin + width,
+                               rankOrder_.begin() + std::min(begin + 2 * width, rows), byRank());
     rowRanks_.resize(rows);
-    for (int i = 0; i < rows; ++i)
-        rowRanks_[order[i]] = i;
-    rankedAt_ = changes_;
+    for (size_t i = 0; i < rows; ++i)
+        rowRanks_[rankOrder_[i]] = int(i);
+    rankedAt_ = gatheredAt_;
+}
+
+std::function<bool(int, int)> NaturalOrderProxy::byRank() const {
+    return [this](int left, int right) {
+        return byName(*rankEntries_[left], *rankEntries_[right]) < 0;
+    };
 }
 
 const NaturalOrderProxy::Entry& NaturalOrderProxy::entry(const QModelIndex& source) const {

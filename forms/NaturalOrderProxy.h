@@ -27,6 +27,7 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +98,10 @@ private:
     void forget(const QModelIndex& parent, int first, int last);
     void refresh();
     void rank();
+    void gatherRanks();
+    bool sortRankBlock();
+    void finishRanks();
+    std::function<bool(int, int)> byRank() const;
     static int byName(const Entry& a, const Entry& b);
     void countRows();
     void reading();
@@ -112,10 +117,15 @@ private:
     // By the folder's node in the file system model.
     std::unordered_map<const void*, Order> orders_;
     // The shown folder's entries by the file system model's rows, and their
-    // ranks by name; made when `changes_` was `rankedAt_`.
+    // ranks by name; taken when `changes_` was `gatheredAt_`, ranked when it
+    // was `rankedAt_`; the rows by name, sorted in blocks so far.
     std::vector<const void*> rowNodes_;
+    std::vector<const Entry*> rankEntries_;
+    std::vector<int> rankOrder_;
+    size_t rankBlocks_ = 0;
     std::vector<int> rowRanks_;
     quint64 changes_ = 0; // changes of the file system model's rows
+    quint64 gatheredAt_ = ~quint64(0);
     quint64 rankedAt_ = ~quint64(0);
     // What an unfinished change of the order keeps: the persistent indexes
     // and the entries they stand for; whether the file system model's rows
@@ -127,7 +137,6 @@ private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool reading_ = false;
     bool readDone_ = false; // read; the file system model's last sort to come
-    bool ranked_ = false;   // a read folder's ranks are made
     int shownRows_ = 0;     // the shown folder's entries, as last heard of
     QTimer quiet_;          // ends a reading
     QTimer keyMaker_;
