@@ -182,10 +182,11 @@ QModelIndex NaturalOrderProxy::parent(const QModelIndex& child) const {
 
 // Another column of the same entry is found without asking for its folder.
 QModelIndex NaturalOrderProxy::sibling(int row, int column, const QModelIndex& index) const {
-    if (files_ && index.isValid() && row == index.row() && column >= 0 &&
-        column < files_->columnCount(files_->parent(mapToSource(index)).siblingAtColumn(0)))
-        return createIndex(row, column, index.internalPointer());
-    return QAbstractProxyModel::sibling(row, column, index);
+    if (!files_ || !index.isValid() || row != index.row())
+        return QAbstractProxyModel::sibling(row, column, index);
+    const QModelIndex source = mapToSource(index);
+    const QModelIndex other = files_->sibling(source.row(), column, source);
+    return other.isValid() ? createIndex(row, column, other.internalPointer()) : QModelIndex();
 }
 
 int NaturalOrderProxy::rowCount(const QModelIndex& parent) const {
@@ -293,6 +294,8 @@ void NaturalOrderProxy::inserted(const QModelIndex& parent, int first, int last)
     }
     endInsertRows();
     learn(parent, first, last);
+    // New entries of a read folder are put in their places, in steps.
+    if (!reading_ && parent == files_->index(files_->rootPath())) sorter_.start();
 }
 
 // Entries leaving a folder in an order of the proxy's own leave it before
