@@ -190,12 +190,12 @@ void FolderReadPacer::handOver(const QString& folder,
 void FolderReadPacer::handOverList(const QString& folder, const QStringList& names) {
     const auto given = given_.find(folder);
     if (given != given_.end()) {
-        const QSet<QString> listed(names.cbegin(), names.cend());
-        const bool anyGone = std::any_of(given->cbegin(), given->cend(), [&](const QString& name) {
-            return !listed.contains(name);
-        });
-        if (!anyGone) return;
-        *given = listed;
+        // The list's names are unique: all given ones are in it when it
+        // holds as many of them as were given.
+        const auto kept = std::count_if(names.cbegin(), names.cend(),
+                                        [&](const QString& name) { return given->contains(name); });
+        if (kept == given->size()) return;
+        *given = QSet<QString>(names.cbegin(), names.cend());
     }
     listed_.invoke(files_, Qt::DirectConnection, Q_ARG(QString, folder), Q_ARG(QStringList, names));
 }

@@ -61,11 +61,16 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
     entries_.clear();
     waiting_.clear();
     orders_.clear();
+    flagsOf_.clear();
     ++changes_;
     files_ = qobject_cast<QFileSystemModel*>(source);
     Q_ASSERT(files_ || !source);
     QAbstractProxyModel::setSourceModel(files_);
     if (files_) {
+        // The file system model sorts the shown folder again, all of it,
+        // after each batch it takes in. Told to sort by no column (-1), it
+        // finds every two entries equal, and those sorts cost next to nothing.
+        files_->sort(-1);
         connect(files_, &QAbstractItemModel::dataChanged, this,
                 &NaturalOrderProxy::dataChangedThere);
         connect(files_, &QAbstractItemModel::headerDataChanged, this,
@@ -80,6 +85,7 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
                 &NaturalOrderProxy::beginRelayout);
         connect(files_, &QAbstractItemModel::layoutChanged, this, [this] {
             ++changes_;
+            flagsOf_.clear();
             for (auto& [folder, order] : orders_)
                 rebuild(order);
             dropGoneFolders();
@@ -95,6 +101,7 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
         // should it, everything is taken anew.
         const auto begin = [this] { beginResetModel(); };
         const auto reset = [this] {
+            flagsOf_.clear();
             entries_.clear();
             waiting_.clear();
             orders_.clear();
@@ -113,10 +120,6 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
         connect(files_, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
         connect(files_, &QAbstractItemModel::rowsMoved, this, reset);
         connect(files_, &QFileSystemModel::rootPathChanged, this, &NaturalOrderProxy::reading);
-        // The file system model sorts the shown folder again, all of it,
-        // after each batch it takes in. Told to sort by no column (-1), it
-        // finds every two entries equal, and those sorts cost next to nothing.
-        files_->sort(-1);
         // The file system model sorts once more after it took in the last
         // batch; the order is made after that sort, or soon if none comes.
         connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
@@ -189,6 +192,21 @@ QModelIndex NaturalOrderProxy::sibling(int row, int column, const QModelIndex& i
     return other.isValid() ? createIndex(row, column, other.internalPointer()) : QModelIndex();
 }
 
+// The views ask for every entry's flags whenever they lay a folder out; the
+// file system model looks up the entry's kind each time.
+Qt::ItemFlags NaturalOrderProxy::flags(const QModelIndex& index) const {
+    if (!files_ || !index.isValid() || index.column() != Name)
+        return QAbstractProxyModel::flags(index);
+    if (flagsReadOnly_ != files_->isReadOnly() || flagsDisabling_ != files_->nameFilterDisables()) {
+        flagsOf_.clear();
+        flagsReadOnly_ = files_->isReadOnly();
+        flagsDisabling_ = files_->nameFilterDisables();
+    }
+    const auto [known, fresh] = flagsOf_.try_emplace(index.internalPointer());
+    if (fresh) known->second = files_->flags(mapToSource(index));
+    return known->second;
+}
+
 int NaturalOrderProxy::rowCount(const QModelIndex& parent) const {
     if (!files_ || parent.column() > 0) return 0;
     const QModelIndex folder = mapToSource(parent);
@@ -259,7 +277,9 @@ void NaturalOrderProxy::dataChangedThere(const QModelIndex& topLeft, const QMode
                                          const QList<int>& roles) {
     int first = std::numeric_limits<int>::max(), last = -1;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const int shown = mapFromSource(topLeft.siblingAtRow(row)).row();
+        const QModelIndex source = topLeft.siblingAtRow(row);
+        flagsOf_.erase(source.internalPointer());
+        const int shown = mapFromSource(source).row();
         first = std::min(first, shown);
         last = std::max(last, shown);
     }
@@ -328,6 +348,9 @@ void NaturalOrderProxy::aboutToRemove(const QModelIndex& parent, int first, int 
 
 void NaturalOrderProxy::removed(const QModelIndex& parent, int first, int last) {
     ++changes_;
+    // Entries within a removed folder go without a word, and new ones may
+    // take their place in memory.
+    flagsOf_.clear();
     if (!removingOrdered_) {
         endRemoveRows();
     } else if (Order* order = orderOf(parent)) {
@@ -507,8 +530,15 @@ void NaturalOrderProxy::gatherRanks() {
     const int rows = files_->rowCount(folder);
     rankEntries_.resize(rows);
     rowNodes_.resize(rows);
+    // The folder's order knows the entry of each row, without a lookup by
+    // name in the file system model.
+    const Order* order = orderOf(folder);
+    const bool known = order && order->fromSource.size() == size_t(rows);
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = files_->index(row, Name, folder);
+        const QModelIndex index =
+            known ? createSourceIndex(row, Name,
+                                      const_cast<void*>(order->nodes[order->fromSource[row]]))
+                  : files_->index(row, Name, folder);
         rowNodes_[row] = index.internalPointer();
         rankEntries_[row] = &entry(index);
     }

@@ -44,6 +44,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -114,6 +115,12 @@ private:
     mutable std::unordered_map<const void*, Entry> entries_;
     std::deque<Waiting> waiting_; // entries whose keys are still to be made
     mutable QHash<QString, QCollatorSortKey> typeKeys_;
+    // The first column's flags by entry, as the file system model gave them
+    // while it was read-only and disabled entries its filters hide, or not,
+    // as then.
+    mutable std::unordered_map<const void*, Qt::ItemFlags> flagsOf_;
+    mutable bool flagsReadOnly_ = false;
+    mutable bool flagsDisabling_ = false;
     // By the folder's node in the file system model.
     std::unordered_map<const void*, Order> orders_;
     // The shown folder's entries by the file system model's rows, and their
