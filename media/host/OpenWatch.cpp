@@ -40,6 +40,11 @@ bool readSmall(const std::string& path, char* buffer, std::size_t size) {
     return got > 0;
 }
 
+// Empty reads in one tick that tell a spinning parser from a busy one: a
+// demuxer that asks for nothing in a loop does so tens of thousands of times
+// a second.
+constexpr std::uint64_t spinningReads = 100;
+
 } // namespace
 
 bool OpenWatch::appliesTo(const std::string& path, std::int64_t& size) {
@@ -56,6 +61,8 @@ void OpenWatch::start(std::int64_t fileSize) {
     active_ = true;
     events_ = 0;
     bytes_ = 0;
+    emptyReads_ = 0;
+    seenEmptyReads_ = 0;
     settled_ = false;
     seenEvents_ = 0;
     // Headers, an index at the end and typefinding's look at the head read
@@ -68,7 +75,10 @@ void OpenWatch::start(std::int64_t fileSize) {
 
 void OpenWatch::bytesRead(std::uint64_t bytes) {
     // Empty reads are no progress: some demuxers ask for nothing, over and over.
-    if (bytes > 0 && bytes_.fetch_add(bytes, std::memory_order_relaxed) < byteBudget_) progress();
+    if (bytes == 0)
+        emptyReads_.fetch_add(1, std::memory_order_relaxed);
+    else if (bytes_.fetch_add(bytes, std::memory_order_relaxed) < byteBudget_)
+        progress();
 }
 
 bool OpenWatch::stalled() {
@@ -81,6 +91,9 @@ bool OpenWatch::stalled() {
     lastTick_ = now;
     lastThreads_ = current;
     const std::uint64_t events = events_.load(std::memory_order_relaxed);
+    const std::uint64_t emptyReads = emptyReads_.load(std::memory_order_relaxed);
+    const bool spinning = emptyReads - seenEmptyReads_ >= spinningReads;
+    seenEmptyReads_ = emptyReads;
     if (events != seenEvents_) {
         seenEvents_ = events;
         idle_ = busy_ = {};
@@ -88,7 +101,11 @@ bool OpenWatch::stalled() {
     }
     const std::int64_t quarter =
         std::chrono::duration_cast<std::chrono::nanoseconds>(interval).count() / 4;
-    if (cpu > quarter)
+    // A parser spinning on empty reads is stuck, however much of the CPU it
+    // takes or waits for.
+    if (spinning)
+        idle_ += interval;
+    else if (cpu > quarter)
         busy_ += interval;
     else if (current.waitingForDisk || waitCpu > quarter)
         return false; // held up, not stuck

@@ -21,9 +21,10 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Quiet time (the host idle, no progress) that makes an open stalled.
-    static constexpr std::chrono::milliseconds idleLimit{800};
+    static constexpr std::chrono::milliseconds idleLimit{500};
     // Quiet time that makes it stalled when the host was busy for part of it
-    // (a parser that spins without reading anything new).
+    // (a parser that works on what it read, or spins without reading
+    // anything new).
     static constexpr std::chrono::milliseconds busyLimit{2000};
 
     // Only local regular files are watched: a network mount or a device may
@@ -35,7 +36,8 @@ public:
     bool active() const { return active_; }
 
     // Any thread. Reading counts while it covers new ground: a parser reading
-    // the same bytes over and over is not progressing.
+    // the same bytes over and over is not progressing, and one asking for
+    // nothing, over and over, is spinning.
     void bytesRead(std::uint64_t bytes);
     void progress() { events_.fetch_add(1, std::memory_order_relaxed); }
     void reachedOutput() { settled_.store(true, std::memory_order_relaxed); }
@@ -54,6 +56,8 @@ private:
     bool active_ = false;
     std::atomic<std::uint64_t> events_{0};
     std::atomic<std::uint64_t> bytes_{0};
+    std::atomic<std::uint64_t> emptyReads_{0};
+    std::uint64_t seenEmptyReads_ = 0;
     std::atomic<bool> settled_{false};
     std::uint64_t byteBudget_ = 0;
     std::uint64_t seenEvents_ = 0;
