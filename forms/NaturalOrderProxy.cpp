@@ -29,10 +29,6 @@ constexpr size_t RankBlock = 16384;
 // The file system model's columns.
 enum Column { Name, Size, Type, Date };
 
-template <typename T> int threeWay(const T& left, const T& right) {
-    return left < right ? -1 : right < left ? 1 : 0;
-}
-
 } // namespace
 
 void NaturalOrderProxy::Order::reindex(int sourceRows) {
@@ -408,11 +404,14 @@ void NaturalOrderProxy::arrange() {
     } else {
         std::iota(rowsShown.begin(), rowsShown.end(), 0);
         if (column_ > Name) {
-            auto source = [&](int row) {
-                return createSourceIndex(row, column_, const_cast<void*>(rowNodes_[row]));
-            };
-            std::stable_sort(rowsShown.begin(), rowsShown.end(),
-                             [&](int l, int r) { return before(source(l), source(r)); });
+            // Each row's value is asked for once: the file system model
+            // converts a date to local time at each call.
+            const std::vector<qint64> values = columnValues();
+            std::sort(rowsShown.begin(), rowsShown.end(), [&](int l, int r) {
+                const bool leftFolder = rankEntries_[l]->folder;
+                if (leftFolder != rankEntries_[r]->folder) return leftFolder;
+                return values[l] != values[r] ? values[l] < values[r] : rowRanks_[l] < rowRanks_[r];
+            });
         }
     }
     if (column_ >= 0 && order_ == Qt::DescendingOrder)
@@ -591,13 +590,34 @@ NaturalOrderProxy::Entry NaturalOrderProxy::makeEntry(const QString& name, bool 
     return Entry{name, collator_.sortKey(name), folder};
 }
 
-int NaturalOrderProxy::compareTypes(const QModelIndex& left, const QModelIndex& right) const {
-    auto key = [this](const QString& type) {
-        auto found = typeKeys_.constFind(type);
-        if (found == typeKeys_.cend()) found = typeKeys_.insert(type, collator_.sortKey(type));
-        return *found;
+// The shown folder's values in the sort column, by the file system model's
+// rows: sizes, dates, or types as their places in the collator's order.
+std::vector<qint64> NaturalOrderProxy::columnValues() const {
+    const size_t rows = rowNodes_.size();
+    std::vector<qint64> values(rows);
+    auto source = [&](size_t row) {
+        return createSourceIndex(int(row), column_, const_cast<void*>(rowNodes_[row]));
     };
-    return key(files_->type(left)).compare(key(files_->type(right)));
+    if (column_ == Type) {
+        QStringList types(rows);
+        for (size_t row = 0; row < rows; ++row)
+            types[row] = files_->type(source(row));
+        QStringList kinds = types;
+        kinds.removeDuplicates();
+        std::sort(kinds.begin(), kinds.end(), [this](const QString& a, const QString& b) {
+            return collator_.compare(a, b) < 0;
+        });
+        QHash<QString, qint64> place;
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            place.insert(kinds[i], i);
+        for (size_t row = 0; row < rows; ++row)
+            values[row] = place.value(types[row]);
+    } else {
+        for (size_t row = 0; row < rows; ++row)
+            values[row] = column_ == Size ? files_->size(source(row))
+                                          : files_->lastModified(source(row)).toMSecsSinceEpoch();
+    }
+    return values;
 }
 
 // Folders first; then by name, in the collator's order, and names that
@@ -606,26 +626,4 @@ int NaturalOrderProxy::byName(const Entry& a, const Entry& b) {
     if (a.folder != b.folder) return a.folder ? -1 : 1;
     const int order = a.key.compare(b.key);
     return order != 0 ? order : a.name.compare(b.name);
-}
-
-// Folders first; then by the column's value, and by name.
-bool NaturalOrderProxy::before(const QModelIndex& left, const QModelIndex& right) const {
-    const Entry& a = entry(left);
-    const Entry& b = entry(right);
-    if (a.folder != b.folder) return a.folder;
-    int order = 0;
-    switch (left.column()) {
-    case Size:
-        order = threeWay(files_->size(left), files_->size(right));
-        break;
-    case Type:
-        order = compareTypes(left, right);
-        break;
-    case Date:
-        order = threeWay(files_->lastModified(left), files_->lastModified(right));
-        break;
-    default:
-        break;
-    }
-    return (order != 0 ? order : byName(a, b)) < 0;
 }

@@ -92,8 +92,7 @@ private:
     const Entry& entry(const QModelIndex& source) const;
     const Entry& remember(const QModelIndex& source) const;
     Entry makeEntry(const QString& name, bool folder) const;
-    int compareTypes(const QModelIndex& left, const QModelIndex& right) const;
-    bool before(const QModelIndex& left, const QModelIndex& right) const;
+    std::vector<qint64> columnValues() const;
     void learn(const QModelIndex& parent, int first, int last);
     void makeKeys(size_t count);
     void forget(const QModelIndex& parent, int first, int last);
@@ -114,7 +113,6 @@ private:
     // By the file system model's entry (its index's internal pointer).
     mutable std::unordered_map<const void*, Entry> entries_;
     std::deque<Waiting> waiting_; // entries whose keys are still to be made
-    mutable QHash<QString, QCollatorSortKey> typeKeys_;
     // The first column's flags by entry, as the file system model gave them
     // while it was read-only and disabled entries its filters hide, or not,
     // as then.

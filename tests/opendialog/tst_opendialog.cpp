@@ -198,6 +198,8 @@ private slots:
     void folders();
     void naturalUkrainianOrder();
     void manyEntriesInOrder();
+    void sortColumns_data();
+    void sortColumns();
     void largeFolder();
     void pacedReading();
     void refresh();
@@ -638,6 +640,53 @@ void OpenDialogTest::manyEntriesInOrder() {
     });
     QVERIFY(!dialog_->Execute());
     QCOMPARE(shown, cyrillic + latin);
+}
+
+// The detail view's columns sort folders first, then by the column's value,
+// names breaking ties; the other way round, all of it reversed.
+void OpenDialogTest::sortColumns_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("size") << 1 << Qt::AscendingOrder
+                          << QStringList{"Папка", "b.wav", "c.mp3", "a.mp3"};
+    QTest::newRow("type") << 2 << Qt::AscendingOrder
+                          << QStringList{"Папка", "a.mp3", "c.mp3", "b.wav"};
+    QTest::newRow("date") << 3 << Qt::AscendingOrder
+                          << QStringList{"Папка", "a.mp3", "c.mp3", "b.wav"};
+    QTest::newRow("date, latest first")
+        << 3 << Qt::DescendingOrder << QStringList{"b.wav", "c.mp3", "a.mp3", "Папка"};
+}
+
+void OpenDialogTest::sortColumns() {
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir("Папка"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int size, age;
+    } files[] = {{"a.mp3", 30, 300}, {"b.wav", 10, 100}, {"c.mp3", 20, 200}};
+    for (const auto& file : files) {
+        QFile f(folder.path() + u'/' + QString::fromUtf8(file.name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(file.size, 'x')) == file.size);
+        QVERIFY(f.flush()); // written before the time is set
+        QVERIFY(f.setFileTime(now.addSecs(-file.age), QFileDevice::FileModificationTime));
+    }
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QStringList sorted;
+    driveNextDialog([&](OpenFileDialog& w) {
+        w.setViewMode(QFileDialog::Detail);
+        shownEntries(w, expected.size());
+        w.findChild<QTreeView*>("treeView")->sortByColumn(column, order);
+        sorted = shownEntries(w, expected.size());
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(sorted, expected);
 }
 
 // A folder larger than the model takes in at once comes in pieces; once
