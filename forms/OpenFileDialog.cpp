@@ -2,6 +2,7 @@
 
 #include "forms/ExistingSpelling.h"
 #include "forms/FileNameBytes.h"
+#include "forms/FolderReadPacer.h"
 #include "forms/NaturalOrderProxy.h"
 #include "forms/WindowFrame.h"
 #include "forms/X11Window.h"
@@ -133,6 +134,7 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     // the window's thread, whether each entry shown may be written.
     setOption(QFileDialog::ReadOnly);
     setProxyModel(new NaturalOrderProxy(this));
+    new FolderReadPacer(qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel()));
     auto* refresh = new QShortcut(this);
     refresh->setKeys(refreshKeys());
     connect(refresh, &QShortcut::activated, this, &OpenFileDialog::Refresh);

@@ -15,6 +15,8 @@
 // - an answer longer than the limit makes the dialog fail (a cancel);
 // - names sort in natural order, right for Ukrainian, whatever the locale
 //   (NaturalOrderProxy);
+// - a large folder is taken in a few thousand entries at a time, so that the
+//   window keeps answering while it is read (FolderReadPacer);
 // - for opening only: no new folder, renaming or deleting from it;
 // - F5 reads the shown folder again;
 // - no minimise button: a modal dialog that could be minimised would leave

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs bench_opendialog 5 times, each in a fresh process, on a private X
 # server with a window manager (as the user sees the dialog), and prints the
-# medians. Usage: bench/opendialog/run.sh <build folder> [entries]
+# runs and their medians. Given a second build folder (an earlier build of the
+# benchmark), runs the two in turn, 7 times each, and prints both, so that
+# both are measured under the same load.
+# Usage: bench/opendialog/run.sh <build folder> [entries] [earlier build folder]
 set -euo pipefail
 build=$(realpath "${1:-build}")
 entries=${2:-100000}
+earlier=${3:+$(realpath "$3")}
 tmp=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"; }
@@ -21,14 +25,25 @@ HOME="$tmp" openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$tmp/wm-ready" ] && break; sleep 0.1; done
 mkdir -p "$tmp/home"
-for i in 1 2 3 4 5; do
+run() {
   env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=xcb \
-    "$build/bench_opendialog" "$entries" 2>/dev/null | tail -n1 >>"$tmp/runs"
+    "$1/bench_opendialog" "$entries" 2>/dev/null | tail -n1 >>"$2"
+}
+times=5
+[ -n "$earlier" ] && times=7
+for _ in $(seq "$times"); do
+  [ -n "$earlier" ] && run "$earlier" "$tmp/earlier"
+  run "$build" "$tmp/runs"
 done
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-echo "runs (first paint, big folder: first paint, longest stretch, all listed; ms):"
-sed 's/^/  /' "$tmp/runs"
-printf 'first showing, click to first paint: %s ms (target 300)\n' "$(cut -d' ' -f1 "$tmp/runs" | median)"
-printf '%s entries: first paint %s ms, longest stretch %s ms (target 200), all listed after %s ms\n' \
-  "$entries" "$(cut -d' ' -f2 "$tmp/runs" | median)" "$(cut -d' ' -f3 "$tmp/runs" | median)" \
-  "$(cut -d' ' -f4 "$tmp/runs" | median)"
+report() {
+  echo "$1 runs (first paint, big folder: first paint, longest stretch, all listed; ms):"
+  sed 's/^/  /' "$2"
+  printf '  first showing, click to first paint: %s ms (target 300)\n' "$(cut -d' ' -f1 "$2" | median)"
+  printf '  %s entries: first paint %s ms, longest stretch %s ms (target 200), all listed after %s ms\n' \
+    "$entries" "$(cut -d' ' -f2 "$2" | median)" "$(cut -d' ' -f3 "$2" | median)" \
+    "$(cut -d' ' -f4 "$2" | median)"
+}
+[ -n "$earlier" ] && report "$earlier" "$tmp/earlier"
+report "$build" "$tmp/runs"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

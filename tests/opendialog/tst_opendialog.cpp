@@ -5,6 +5,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/FileNameBytes.h"
+#include "forms/FolderReadPacer.h"
 #include "forms/OpenFileDialog.h"
 #include "forms/TOpenDialog.h"
 
@@ -197,6 +198,10 @@ private slots:
     void folders();
     void naturalUkrainianOrder();
     void manyEntriesInOrder();
+    void sortColumns_data();
+    void sortColumns();
+    void largeFolder();
+    void pacedReading();
     void refresh();
     void multiSelection();
     void overLongAnswer();
@@ -635,6 +640,106 @@ void OpenDialogTest::manyEntriesInOrder() {
     });
     QVERIFY(!dialog_->Execute());
     QCOMPARE(shown, cyrillic + latin);
+}
+
+// The detail view's columns sort folders first, then by the column's value,
+// names breaking ties; the other way round, all of it reversed.
+void OpenDialogTest::sortColumns_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("size") << 1 << Qt::AscendingOrder
+                          << QStringList{"Папка", "b.wav", "c.mp3", "a.mp3"};
+    QTest::newRow("type") << 2 << Qt::AscendingOrder
+                          << QStringList{"Папка", "a.mp3", "c.mp3", "b.wav"};
+    QTest::newRow("date") << 3 << Qt::AscendingOrder
+                          << QStringList{"Папка", "a.mp3", "c.mp3", "b.wav"};
+    QTest::newRow("date, latest first")
+        << 3 << Qt::DescendingOrder << QStringList{"b.wav", "c.mp3", "a.mp3", "Папка"};
+}
+
+void OpenDialogTest::sortColumns() {
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir("Папка"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int size, age;
+    } files[] = {{"a.mp3", 30, 300}, {"b.wav", 10, 100}, {"c.mp3", 20, 200}};
+    for (const auto& file : files) {
+        QFile f(folder.path() + u'/' + QString::fromUtf8(file.name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(file.size, 'x')) == file.size);
+        QVERIFY(f.flush()); // written before the time is set
+        QVERIFY(f.setFileTime(now.addSecs(-file.age), QFileDevice::FileModificationTime));
+    }
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QStringList sorted;
+    driveNextDialog([&](OpenFileDialog& w) {
+        w.setViewMode(QFileDialog::Detail);
+        shownEntries(w, expected.size());
+        w.findChild<QTreeView*>("treeView")->sortByColumn(column, order);
+        sorted = shownEntries(w, expected.size());
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(sorted, expected);
+}
+
+// A folder larger than the model takes in at once comes in pieces; once
+// read it is in order, and read again (F5), what went is gone and what came
+// shows in its place.
+void OpenDialogTest::largeFolder() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList expected{"Альбом"};
+    QVERIFY(QDir(folder.path()).mkdir(expected.first()));
+    for (int i = 1; i <= 9000; ++i) {
+        expected << QStringLiteral("track %1.mp3").arg(i);
+        touch(folder.path() + u'/' + expected.last());
+    }
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QStringList read, reread;
+    bool paced = false;
+    driveNextDialog([&](OpenFileDialog& w) {
+        read = shownEntries(w, expected.size());
+        paced = w.findChild<FolderReadPacer*>()->Pacing();
+        w.findChild<QFileSystemModel*>()->setOption(QFileSystemModel::DontWatchForChanges);
+        QVERIFY(QFile::remove(folder.path() + "/track 5.mp3"));
+        touch(folder.path() + "/track 5a.mp3");
+        QTest::keyClick(w.NameBox(), Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownEntries(w).contains("track 5.mp3"), 10000);
+        reread = shownEntries(w, expected.size()).mid(0, 8);
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QVERIFY(paced);
+    QCOMPARE(read, expected);
+    QCOMPARE(reread, (QStringList{"Альбом", "track 1.mp3", "track 2.mp3", "track 3.mp3",
+                                  "track 4.mp3", "track 5a.mp3", "track 6.mp3", "track 7.mp3"}));
+}
+
+// Qt's file system model, paced: a large folder is taken in whole before the
+// model says it is read.
+void OpenDialogTest::pacedReading() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (int i = 0; i < 9000; ++i)
+        touch(folder.path() + QStringLiteral("/%1.mp3").arg(i));
+    QFileSystemModel files;
+    const auto* pacer = new FolderReadPacer(&files);
+    int rowsWhenRead = -1;
+    connect(&files, &QFileSystemModel::directoryLoaded, this, [&](const QString& path) {
+        if (QDir(path) == QDir(folder.path()))
+            rowsWhenRead = files.rowCount(files.index(folder.path()));
+    });
+    files.setRootPath(folder.path());
+    QTRY_VERIFY_WITH_TIMEOUT(rowsWhenRead >= 0, 10000);
+    QVERIFY(pacer->Pacing());
+    QCOMPARE(rowsWhenRead, 9000);
 }
 
 // F5 reads the shown folder again: what came since shows in its place, and
