@@ -50,12 +50,14 @@ private slots:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
             QStandardPaths::findExecutable("xwininfo").isEmpty())
             return;
-        // Xvfb picks a free display and writes its number to the pipe.
+        // Xvfb picks a free display and writes its number to the pipe. It
+        // must not reset when its last client leaves: a sink that tried the
+        // display and let go would have the next connection refused.
         int pipeEnds[2];
         QVERIFY(pipe(pipeEnds) == 0);
         xserver_.setChildProcessModifier([fd = pipeEnds[1]] { dup2(fd, 3); });
-        xserver_.start("Xvfb",
-                       {"-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        xserver_.start("Xvfb", {"-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                                "-noreset"});
         QVERIFY(xserver_.waitForStarted(5000));
         ::close(pipeEnds[1]);
         char number[16] = {};
