@@ -317,6 +317,7 @@ void Player::teardown() {
         gst_object_unref(playbin_);
         playbin_ = nullptr;
     }
+    window_.release();
     videoSink_ = nullptr;
     openRequest_.reset();
     seekRequest_.reset();

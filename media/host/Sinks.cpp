@@ -4,6 +4,7 @@
 #include <glob.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,8 +121,16 @@ GstElement* makeVideoSink(bool displayAllowed) {
         candidates.push_back("xvimagesink");
         candidates.push_back("ximagesink");
     }
-    for (const char* name : candidates)
-        if (GstElement* sink = usable(gst_element_factory_make(name, nullptr))) return sink;
+    for (const char* name : candidates) {
+        GstElement* sink = gst_element_factory_make(name, nullptr);
+        // The X11 sinks draw into the host's window, which reads its own
+        // events and asks for a redraw on exposure. Without a thread for
+        // events, such a sink opens and closes in no time, and playbin does
+        // both with an unused one at every file without pictures.
+        if (sink && std::string_view(name) != "waylandsink")
+            g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
+        if ((sink = usable(sink))) return sink;
+    }
     return realTimeFakeSink();
 }
 

@@ -41,6 +41,7 @@ VideoWindow::VideoWindow(std::function<void()> onClosed) : onClosed_(std::move(o
 VideoWindow::~VideoWindow() {
     if (source_) g_source_remove(source_);
     if (timer_) g_source_remove(timer_);
+    release();
     if (display_) XCloseDisplay(dpy(display_));
 }
 
@@ -63,7 +64,7 @@ bool VideoWindow::prepare(GstVideoOverlay* sink) {
         const int screen = DefaultScreen(display);
         window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width_, height_,
                                       0, BlackPixel(display, screen), BlackPixel(display, screen));
-        XSelectInput(display, window_, FocusChangeMask | StructureNotifyMask);
+        XSelectInput(display, window_, FocusChangeMask | StructureNotifyMask | ExposureMask);
         // The title the program's windows carry.
         const char* title = g_get_application_name();
         XChangeProperty(display, window_, atom(display, "_NET_WM_NAME"),
@@ -99,8 +100,21 @@ bool VideoWindow::prepare(GstVideoOverlay* sink) {
             },
             this);
     }
+    if (sink_ != sink) {
+        if (sink_) gst_object_unref(sink_);
+        sink_ = GST_VIDEO_OVERLAY(gst_object_ref(sink));
+    }
     gst_video_overlay_set_window_handle(sink, window_);
     return true;
+}
+
+void VideoWindow::release() {
+    GstVideoOverlay* sink = nullptr;
+    {
+        const std::lock_guard guard(lock_);
+        std::swap(sink, sink_);
+    }
+    if (sink) gst_object_unref(sink);
 }
 
 void VideoWindow::show() {
@@ -118,6 +132,7 @@ int VideoWindow::onEvents(int, GIOCondition, void* self) {
 
 void VideoWindow::readEvents() {
     bool closed = false;
+    bool exposed = false;
     {
         const std::lock_guard guard(lock_);
         Display* display = dpy(display_);
@@ -129,13 +144,29 @@ void VideoWindow::readEvents() {
                 XUnmapWindow(display, window_);
                 hidden_ = true;
                 closed = true;
+            } else if (event.type == Expose && event.xexpose.count == 0) {
+                exposed = true;
             } else if (event.type == FocusIn && event.xfocus.mode == NotifyNormal) {
                 returnFocus();
             }
         }
         XFlush(display);
     }
+    if (exposed) redraw();
     if (closed) onClosed_();
+}
+
+// Outside the lock: the sink draws under a lock of its own, which its
+// streaming thread may hold while it asks prepare() for the window.
+void VideoWindow::redraw() {
+    GstVideoOverlay* sink = nullptr;
+    {
+        const std::lock_guard guard(lock_);
+        if (sink_) sink = GST_VIDEO_OVERLAY(gst_object_ref(sink_));
+    }
+    if (!sink) return;
+    gst_video_overlay_expose(sink);
+    gst_object_unref(sink);
 }
 
 // A window manager that gave the picture the focus all the same: the

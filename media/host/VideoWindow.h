@@ -5,7 +5,10 @@
 //   wanted, user time 0), and hand the focus back should a window manager
 //   force it onto the picture anyway;
 // - turn a close by the user into a stop of the play: the window hides and
-//   shows again at the next play.
+//   shows again at the next play;
+// - redraw the picture on exposure itself, so that the sink needs no event
+//   thread of its own (ending that thread held every preroll of a file
+//   without pictures, whose unused sink playbin opens and closes).
 
 #include <functional>
 #include <glib.h>
@@ -25,6 +28,8 @@ public:
     // hands the sink a window of the picture's size, made and shown on first
     // use. False when there is no display to make it on.
     bool prepare(GstVideoOverlay* sink);
+    // The pipeline is gone: its sink is no longer asked to redraw.
+    void release();
     // The picture's size, as shown: from the stream, before the sink asks.
     void setPictureSize(int width, int height);
     // Shows the window again after a close.
@@ -34,11 +39,14 @@ private:
     static int onEvents(int fd, GIOCondition condition, void* self);
     void readEvents();
     void returnFocus();
+    void redraw();
 
     std::function<void()> onClosed_;
     std::mutex lock_;
     void* display_ = nullptr; // Display*
     unsigned long window_ = 0;
+    // The sink that draws into the window, asked to redraw on exposure.
+    GstVideoOverlay* sink_ = nullptr;
     // The window that was active when the picture first showed: the
     // program's, which keeps the keyboard.
     unsigned long owner_ = 0;

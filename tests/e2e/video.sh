@@ -3,7 +3,7 @@
 # media layer's own, which leaves the keyboard with the player: the player's
 # shortcuts work while the picture shows, also after the keyboard was put on
 # the picture by force. The bar drives it (Play, Pause, Stop, the
-# end). Closing the picture's window acts as Stop: the file stays open, the
+# end); a paused picture is drawn again when its window was hidden. Closing the picture's window acts as Stop: the file stays open, the
 # bar shows the stopped state, and Play shows the window again and goes on
 # from where it stopped.
 PROGRAM=$(realpath "$1")
@@ -83,6 +83,13 @@ press_play
 check "after Play: Play greyed, Pause and Stop coloured" faces_are -++ 8000
 press_pause
 check "after Pause: all three coloured" faces_are +++ 8000
+# Hidden and shown again, the window has lost its picture; the paused
+# picture is drawn again, as no new frame comes.
+xdotool windowunmap --sync "$VID"
+xdotool windowmap --sync "$VID"
+check "the paused picture is drawn again after its window was hidden" eventually 5 picture_red
+player_geometry
+xdotool windowactivate --sync "$WID"
 press_play
 check "Play goes on: Play greyed, Pause and Stop coloured" faces_are -++ 8000
 sleep 1.5
