@@ -122,6 +122,7 @@ bool preloadNextPlugin() {
     if (!warmedUp) {
         warmedUp = true;
         warmUpPlayback();
+        workingDisplaySink();
     } else if (!soundfontLoaded) {
         soundfontLoaded = true;
         keepSoundfontLoaded();

@@ -86,6 +86,17 @@ GstElement* usable(GstElement* sink) {
     return sink;
 }
 
+// The X11 sinks draw into the host's window, which reads its own events and
+// asks for a redraw on exposure. Without a thread for events, such a sink
+// opens and closes in no time, and playbin does both with an unused one at
+// every file without pictures.
+GstElement* makeDisplaySink(const char* name) {
+    GstElement* sink = gst_element_factory_make(name, nullptr);
+    if (sink && std::string_view(name) != "waylandsink")
+        g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
+    return sink;
+}
+
 } // namespace
 
 GstElement* makeAudioSink() {
@@ -111,26 +122,32 @@ GstElement* makeAudioSink() {
     return realTimeFakeSink();
 }
 
-GstElement* makeVideoSink(bool displayAllowed) {
+const char* workingDisplaySink() {
     // Named sinks, not autovideosink: once every display sink has failed,
     // that one goes on to DirectFB, whose start-up ends the whole process.
-    std::vector<const char*> candidates;
-    if (displayAllowed && !environment("WAYLAND_DISPLAY").empty())
-        candidates.push_back("waylandsink");
-    if (displayAllowed && !environment("DISPLAY").empty()) {
-        candidates.push_back("xvimagesink");
-        candidates.push_back("ximagesink");
-    }
-    for (const char* name : candidates) {
-        GstElement* sink = gst_element_factory_make(name, nullptr);
-        // The X11 sinks draw into the host's window, which reads its own
-        // events and asks for a redraw on exposure. Without a thread for
-        // events, such a sink opens and closes in no time, and playbin does
-        // both with an unused one at every file without pictures.
-        if (sink && std::string_view(name) != "waylandsink")
-            g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
-        if ((sink = usable(sink))) return sink;
-    }
+    static const char* const found = [] {
+        std::vector<const char*> candidates;
+        if (!environment("WAYLAND_DISPLAY").empty()) candidates.push_back("waylandsink");
+        if (!environment("DISPLAY").empty()) {
+            candidates.push_back("xvimagesink");
+            candidates.push_back("ximagesink");
+        }
+        for (const char* name : candidates)
+            if (GstElement* sink = usable(makeDisplaySink(name))) {
+                gst_element_set_state(sink, GST_STATE_NULL);
+                gst_object_unref(gst_object_ref_sink(sink));
+                return name;
+            }
+        return static_cast<const char*>(nullptr);
+    }();
+    return found;
+}
+
+GstElement* makeVideoSink(bool displayAllowed) {
+    // Unopened: playbin opens it with the pipeline, and closes it again at
+    // once when the file has no pictures.
+    const char* name = displayAllowed ? workingDisplaySink() : nullptr;
+    if (GstElement* sink = name ? makeDisplaySink(name) : nullptr) return sink;
     return realTimeFakeSink();
 }
 

@@ -9,9 +9,13 @@
 // and end notices behave the same without any sound output.
 GstElement* makeAudioSink();
 
-// A video output that opens a window of its own when a display answers
-// (Wayland, or X11 with or without XVideo); else a silent sink.
-// `displayAllowed` false forces the latter.
+// The name of the first display sink that opens (Wayland, or X11 with or
+// without XVideo), or nullptr. Tried once per process, as trying costs a
+// connection to the display server: the spare host does it while it waits.
+const char* workingDisplaySink();
+
+// A video output that opens a window of its own on the working display
+// sink; else a silent sink. `displayAllowed` false forces the latter.
 GstElement* makeVideoSink(bool displayAllowed);
 
 // The General MIDI soundfont for the fluidsynth decoder, or nullptr to let
