@@ -212,9 +212,7 @@ void FolderReadPacer::step() {
     switch (item.kind) {
     case Updates: {
         const qsizetype count = std::min(EntriesPerTurn, item.updates.size() - item.next);
-        const QList<QPair<QString, QFileInfo>> chunk =
-            item.next == 0 && count == item.updates.size() ? item.updates
-                                                           : item.updates.mid(item.next, count);
+        const QList<QPair<QString, QFileInfo>> chunk = item.updates.mid(item.next, count);
         item.next += count;
         if (item.next >= item.updates.size()) queue_.pop_front();
         handOver(folder, chunk);

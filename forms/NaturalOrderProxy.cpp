@@ -54,11 +54,7 @@ NaturalOrderProxy::NaturalOrderProxy(QObject* parent)
 void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
     if (files_) disconnect(files_, nullptr, this, nullptr);
-    entries_.clear();
-    waiting_.clear();
-    orders_.clear();
-    flagsOf_.clear();
-    ++changes_;
+    forgetAll();
     files_ = qobject_cast<QFileSystemModel*>(source);
     Q_ASSERT(files_ || !source);
     QAbstractProxyModel::setSourceModel(files_);
@@ -97,11 +93,7 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
         // should it, everything is taken anew.
         const auto begin = [this] { beginResetModel(); };
         const auto reset = [this] {
-            flagsOf_.clear();
-            entries_.clear();
-            waiting_.clear();
-            orders_.clear();
-            ++changes_;
+            forgetAll();
             endResetModel();
             countRows();
         };
@@ -263,6 +255,15 @@ void NaturalOrderProxy::rebuild(Order& order) const {
     order.reindex(rows);
 }
 
+// Everything known of the file system model's entries and folders.
+void NaturalOrderProxy::forgetAll() {
+    entries_.clear();
+    waiting_.clear();
+    orders_.clear();
+    flagsOf_.clear();
+    ++changes_;
+}
+
 void NaturalOrderProxy::dropGoneFolders() {
     std::erase_if(orders_, [](const auto& item) { return !item.second.folder.isValid(); });
 }
@@ -384,6 +385,10 @@ void NaturalOrderProxy::sort(int column, Qt::SortOrder order) {
     order_ = order;
     // While a folder is read, the order it comes in, either way.
     if (reading_) return;
+    rearrange();
+}
+
+void NaturalOrderProxy::rearrange() {
     beginRelayout();
     arrange();
     endRelayout();
@@ -459,10 +464,7 @@ void NaturalOrderProxy::sortRead() {
     } else if (rankedAt_ != gatheredAt_) {
         finishRanks();
     } else {
-        beginRelayout();
-        arrange();
-        endRelayout();
-        return;
+        return rearrange();
     }
     sorter_.start();
 }

@@ -77,6 +77,7 @@ private:
     const Order* orderOf(const QModelIndex& sourceFolder) const;
     Order& ensureOrder(const QModelIndex& sourceFolder);
     void rebuild(Order& order) const;
+    void forgetAll();
     void dropGoneFolders();
 
     void dataChangedThere(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -87,6 +88,7 @@ private:
     void removed(const QModelIndex& parent, int first, int last);
     void beginRelayout();
     void endRelayout();
+    void rearrange();
     void arrange();
 
     const Entry& entry(const QModelIndex& source) const;

@@ -53,10 +53,6 @@ void keepSoundfontLoaded() {
     gst_element_set_state(synth, GST_STATE_READY);
 }
 
-} // namespace
-
-namespace {
-
 // A tenth of a second of silence as a WAV file in memory: 16-bit stereo at
 // 44.1 kHz.
 std::vector<unsigned char> silentWav() {

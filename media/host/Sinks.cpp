@@ -4,7 +4,6 @@
 #include <glob.h>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -74,13 +73,17 @@ GstElement* realTimeFakeSink() {
     return sink;
 }
 
+void discard(GstElement* sink) {
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(gst_object_ref_sink(sink));
+}
+
 // An element that cannot reach its device fails going to READY; trying it
 // here lets the pipeline fall back instead of failing the open.
 GstElement* usable(GstElement* sink) {
     if (!sink) return nullptr;
     if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(sink, GST_STATE_NULL);
-        gst_object_unref(gst_object_ref_sink(sink));
+        discard(sink);
         return nullptr;
     }
     return sink;
@@ -92,7 +95,7 @@ GstElement* usable(GstElement* sink) {
 // every file without pictures.
 GstElement* makeDisplaySink(const char* name) {
     GstElement* sink = gst_element_factory_make(name, nullptr);
-    if (sink && std::string_view(name) != "waylandsink")
+    if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "handle-events"))
         g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
     return sink;
 }
@@ -134,8 +137,7 @@ const char* workingDisplaySink() {
         }
         for (const char* name : candidates)
             if (GstElement* sink = usable(makeDisplaySink(name))) {
-                gst_element_set_state(sink, GST_STATE_NULL);
-                gst_object_unref(gst_object_ref_sink(sink));
+                discard(sink);
                 return name;
             }
         return static_cast<const char*>(nullptr);
