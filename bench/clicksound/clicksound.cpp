@@ -230,6 +230,36 @@ public:
         shell("xdotool mousemove " + std::to_string(x) + ' ' + std::to_string(y) + " click 1");
     }
 
+    // From a pointer click at (x, y) to the first paint of a window at least
+    // minWidth x minHeight large anywhere on the screen (the server's damage
+    // of the root window, rectangle by rectangle, stamped as it arrives); -1
+    // when none comes within `limit`. The player's own repaints are smaller.
+    double timedWindowPaint(int x, int y, int minWidth, int minHeight,
+                            std::chrono::milliseconds limit) {
+        moveTo(x, y);
+        const Damage screen =
+            XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportRawRectangles);
+        XSync(display_, False);
+        drain();
+        const auto t0 = click();
+        double ms = -1;
+        while (ms < 0 && Clock::now() - t0 < limit) {
+            while (ms < 0 && XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                const auto* d = reinterpret_cast<XDamageNotifyEvent*>(&e);
+                if (e.type == damageEvent_ + XDamageNotify && d->damage == screen &&
+                    d->area.width >= minWidth && d->area.height >= minHeight)
+                    ms = msBetween(t0, Clock::now());
+            }
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, 1);
+        }
+        XDamageDestroy(display_, screen);
+        XSync(display_, False);
+        return ms;
+    }
+
     // Repaints of a window (and its children) as they arrive.
     void watchRepaints(Window w) {
         damage_ = XDamageCreate(display_, w, XDamageReportNonEmpty);
@@ -289,6 +319,7 @@ private:
 
 struct Figures {
     std::vector<double> gstPlay, firstClick, laterClick, gstCpu, programCpu, firstGap, laterGap;
+    std::vector<double> dialogPaint; // the open button to the dialog's first paint
 };
 
 double median(std::vector<double> v) {
@@ -349,9 +380,12 @@ public:
                 break;
             }
         if (!w) return warn("the player window did not appear");
-        // The open button; the dialog comes up, the full path typed into its
-        // name box and Return choose the file.
-        screen_.clickAt(x + 43, y + 37);
+        // The open button; the dialog comes up (the first showing of this
+        // program's dialog, timed to its first paint: no other window of that
+        // size shows meanwhile), the full path typed into its name box and
+        // Return choose the file.
+        const double dialogPaint = screen_.timedWindowPaint(x + 43, y + 37, 300, 200, 5s);
+        if (dialogPaint >= 0) f.dialogPaint.push_back(dialogPaint);
         const std::string dialog = shell(
             "timeout 15 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1");
         if (dialog.empty()) return warn("the file dialog did not appear");
@@ -483,5 +517,12 @@ int main(int argc, char** argv) {
                 files.front().substr(files.front().rfind('/') + 1).c_str(), median(f.gstCpu),
                 median(f.programCpu), median(f.programCpu) / median(f.gstCpu),
                 list(f.gstCpu, "%.2f").c_str(), list(f.programCpu, "%.2f").c_str());
+    std::vector<double> dialog;
+    for (const auto& file : files)
+        dialog.insert(dialog.end(), figures[file].dialogPaint.begin(),
+                      figures[file].dialogPaint.end());
+    std::printf("\nOpen button click → the file dialog's first paint (its first showing in a "
+                "freshly started program): median %.0f ms (raw: %s)\n",
+                median(dialog), list(dialog).c_str());
     return 0;
 }
