@@ -1,7 +1,7 @@
 // The program's entry point: the application title, the two windows in their
 // order, and the event loop.
 
-#include "forms/TApplication.h"
+#include "forms/core/TApplication.h"
 #include "info/Unit3.h"
 #include "player/Unit1.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The info window: the picture, the program's name and year, and the close button.
 
-#include "forms/TForm.h"
-#include "forms/TImage.h"
-#include "forms/TLabel.h"
-#include "forms/TPanel.h"
-#include "forms/TSpeedButton.h"
+#include "forms/controls/TImage.h"
+#include "forms/controls/TLabel.h"
+#include "forms/controls/TPanel.h"
+#include "forms/controls/TSpeedButton.h"
+#include "forms/core/TForm.h"
 
 class TAboutBox1 : public TForm {
 public:

@@ -1,16 +1,16 @@
 #pragma once
 // The player window.
 
-#include "forms/TAnimate.h"
-#include "forms/TEdit.h"
-#include "forms/TFileListBox.h"
-#include "forms/TForm.h"
-#include "forms/TMediaPlayer.h"
-#include "forms/TMenuItem.h"
-#include "forms/TOpenDialog.h"
-#include "forms/TPopupMenu.h"
-#include "forms/TSpeedButton.h"
-#include "forms/TTimer.h"
+#include "forms/controls/TAnimate.h"
+#include "forms/controls/TEdit.h"
+#include "forms/controls/TFileListBox.h"
+#include "forms/controls/TMediaPlayer.h"
+#include "forms/controls/TSpeedButton.h"
+#include "forms/controls/TTimer.h"
+#include "forms/core/TForm.h"
+#include "forms/menus/TMenuItem.h"
+#include "forms/menus/TPopupMenu.h"
+#include "forms/opendialog/TOpenDialog.h"
 
 class TForm1 : public TForm {
 public:

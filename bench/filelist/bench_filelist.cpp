@@ -8,7 +8,7 @@
 //          again and selects the file
 // Targets: read ≤ 2 × ls, apply ≤ 1.5 × ls. Exit code 1 when one is missed.
 
-#include "forms/FileListModel.h"
+#include "forms/files/FileListModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

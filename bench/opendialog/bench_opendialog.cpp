@@ -10,8 +10,8 @@
 // Prints one line of figures: first_paint_ms big_first_paint_ms
 // longest_stretch_ms all_listed_ms.
 
-#include "forms/OpenFileDialog.h"
-#include "forms/TOpenDialog.h"
+#include "forms/opendialog/OpenFileDialog.h"
+#include "forms/opendialog/TOpenDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Checks the committed pictures and the search-animation clip byte by byte:
 // formats, sizes, transparent-colour pixels, and that the clip reader accepts
 // the clip and rejects every damaged copy of it without crashing.
-#include "forms/AviClip.h"
+#include "forms/graphics/AviClip.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,11 +1,11 @@
 // The file list's logic on real folders: the wildcard matcher, the I/O error
 // texts, reading a folder, and applying a chosen path.
 
-#include "forms/FileListModel.h"
-#include "forms/FileNameBytes.h"
-#include "forms/InOutError.h"
-#include "forms/Wildcard.h"
-#include "forms/WorkingFolder.h"
+#include "forms/files/FileListModel.h"
+#include "forms/files/FileNameBytes.h"
+#include "forms/files/InOutError.h"
+#include "forms/files/Wildcard.h"
+#include "forms/files/WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // layout scaling, and bold text on faces with and without a bold style.
 
 #include "TestSupport.h"
-#include "forms/TApplication.h"
-#include "forms/TLabel.h"
-#include "forms/TSpeedButton.h"
-#include "forms/TTimer.h"
+#include "forms/controls/TLabel.h"
+#include "forms/controls/TSpeedButton.h"
+#include "forms/controls/TTimer.h"
+#include "forms/core/TApplication.h"
 
 #include <QPainter>
 #include <QProcess>

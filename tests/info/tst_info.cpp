@@ -1,8 +1,8 @@
 // The info window as the program creates it: its stored layout, the picture
 // decoded once with libjpeg, where it is placed when shown, and what closing
 // it does to the player window. Runs on two offscreen monitors side by side.
-#include "forms/JpegImage.h"
-#include "forms/TApplication.h"
+#include "forms/core/TApplication.h"
+#include "forms/graphics/JpegImage.h"
 #include "info/Unit3.h"
 #include "player/Unit1.h"
 

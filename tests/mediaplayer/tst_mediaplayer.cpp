@@ -4,7 +4,7 @@
 // keyboard's Space, open failures, and a media host that dies during play.
 
 #include "TestSupport.h"
-#include "forms/TApplication.h"
+#include "forms/core/TApplication.h"
 #include "media/MciLayer.h"
 #include "player/Unit1.h"
 #include "tests/media/MediaFixtures.h"

@@ -6,9 +6,9 @@
 // so those run the program in a child process of this test.
 
 #include "TestSupport.h"
-#include "forms/MenuAccessKeys.h"
-#include "forms/MenuItemStyle.h"
-#include "forms/TApplication.h"
+#include "forms/core/TApplication.h"
+#include "forms/menus/MenuAccessKeys.h"
+#include "forms/menus/MenuItemStyle.h"
 #include "info/Unit3.h"
 #include "player/Unit1.h"
 

@@ -3,11 +3,11 @@
 // while Execute runs its modal loop: what it shows, what it answers, where it
 // comes up, which language it speaks, and that it writes nothing.
 
-#include "forms/Exceptions.h"
-#include "forms/FileNameBytes.h"
-#include "forms/FolderReadPacer.h"
-#include "forms/OpenFileDialog.h"
-#include "forms/TOpenDialog.h"
+#include "forms/core/Exceptions.h"
+#include "forms/files/FileNameBytes.h"
+#include "forms/opendialog/FolderReadPacer.h"
+#include "forms/opendialog/OpenFileDialog.h"
+#include "forms/opendialog/TOpenDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

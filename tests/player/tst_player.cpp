@@ -2,8 +2,8 @@
 // the tab cycle, expand and collapse, and the caption refresh.
 
 #include "TestSupport.h"
-#include "forms/HintDisplay.h"
-#include "forms/TApplication.h"
+#include "forms/core/HintDisplay.h"
+#include "forms/core/TApplication.h"
 #include "player/Unit1.h"
 
 #include <QLabel>

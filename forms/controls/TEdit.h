@@ -1,0 +1,42 @@
+#pragma once
+// A one-line edit.
+//
+// The editing widget itself is made when the edit is first used (focus, a
+// click, being drawn, or a caller asking for it): until then the text and a
+// pending select-all wait here. An edit out of view, like the player's
+// file-name line, so lays out no text and loads no font at start-up.
+
+#include "forms/core/TControl.h"
+
+class QLineEdit;
+class EditHost;
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+    QString GetText() const;
+    void SetText(const QString& t);
+    LUNOHRAI_PROPERTY(TEdit, QString, Text);
+    void SelectAll();
+    // The editing widget, made now if it was not yet.
+    QLineEdit* LineEdit() const;
+
+    bool SetProperty(const QString& name, const LayoutValue& value) override;
+    void ScaleBy(int num, int den) override;
+    // With AutoSize, the height of the font (measured now if it was put off).
+    int GetHeight() const override;
+
+protected:
+    void Changed() override;
+
+private:
+    friend class EditHost;
+    void fitHeight();
+    void fitPendingHeight();
+    EditHost* host_;
+    mutable QLineEdit* edit_ = nullptr;
+    QString text_;           // while no editing widget exists
+    bool selectAll_ = false; // likewise
+    bool autoSize_ = true;
+    bool fitPending_ = false;
+};

@@ -1,0 +1,270 @@
+#include "forms/core/TApplication.h"
+
+#include "forms/controls/TAnimate.h"
+#include "forms/core/HintDisplay.h"
+#include "forms/desktop/TaskbarWindow.h"
+#include "forms/graphics/Glyph.h"
+#include "forms/menus/MenuKeyRouter.h"
+#include "media/Mci.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+
+TApplication* Application = nullptr;
+
+namespace {
+// The toolkit gets no arguments from the command line.
+int qtArgc = 1;
+char qtArg0[] = "lunohrai";
+char* qtArgv[] = {qtArg0, nullptr};
+
+// Last line of defence: an error that escapes an event delivery outside
+// CallHandler is shown as well, and the loop goes on.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication() : QApplication(qtArgc, qtArgv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const Exception& e) {
+            if (Application) Application->ShowException(e.Message());
+        } catch (const std::exception& e) {
+            if (Application) Application->ShowException(QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+};
+
+// Without a display the toolkit ends the process with an abort and advice to
+// reinstall. While the toolkit starts, its messages are held back: on a fatal
+// one the program says in one line what is wrong and exits with code 1;
+// otherwise they go out as usual.
+QtMessageHandler toolkitHandler = nullptr;
+QList<std::tuple<QtMsgType, QByteArray, QString>> heldMessages;
+
+void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "lunohrai: cannot open display %s\n",
+                 display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    std::_Exit(1);
+}
+
+std::unique_ptr<QApplication> startToolkit() {
+    toolkitHandler = qInstallMessageHandler(holdStartMessages);
+    auto app = std::make_unique<GuardedApplication>();
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, category, text] : std::exchange(heldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        if (toolkitHandler) toolkitHandler(type, context, text);
+    }
+    return app;
+}
+
+int signalPipe[2] = {-1, -1};
+
+bool signalPending() {
+    pollfd pending{signalPipe[0], POLLIN, 0};
+    return signalPipe[0] >= 0 && ::poll(&pending, 1, 0) > 0;
+}
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
+}
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {
+    Application = this;
+    qt_ = startToolkit();
+    QApplication::setApplicationName(QStringLiteral("lunohrai"));
+    QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/app/MAINICON.png")))));
+    // Keys reach the forms' menus before any control. Filters installed later
+    // run earlier, so the hint display still sees every key first.
+    qt_->installEventFilter(new MenuKeyRouter(qt_.get()));
+    hints_ = std::make_unique<HintDisplay>(*this);
+    taskbar_ = std::make_unique<TaskbarWindow>();
+    taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
+    taskbar_->CloseRequested = [this] {
+        if (MainForm())
+            MainForm()->Close();
+        else
+            Terminate();
+    };
+    watchSignals();
+    // While a media request holds the loop, the animations go on, and an
+    // ending signal ends the wait: the loop then takes the signal at once.
+    mciSetWaitHook([] {
+        if (signalPending()) return false;
+        TAnimate::AdvanceDueFrames();
+        return true;
+    });
+    // At the end of the desktop session the program agrees at once.
+    QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+}
+
+TApplication::~TApplication() {
+    Shutdown();
+    // Whatever else the application owns goes while the toolkit still runs.
+    while (!Components().empty())
+        delete Components().back();
+    hints_.reset();
+    taskbar_.reset();
+    qt_.reset();
+    Application = nullptr;
+}
+
+void TApplication::watchSignals() {
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qt_.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        Terminate();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr); // a closing terminal or the end of the session
+}
+
+void TApplication::SetTitle(const QString& t) {
+    title_ = t;
+    taskbar_->setTitle(t);
+}
+
+void TApplication::addForm(TForm* form) {
+    forms_.push_back(form);
+    OwnByApplication(form->Widget());
+}
+
+void TApplication::Initialize() {
+    taskbar_->setVisible(true);
+}
+
+void TApplication::Run() {
+    // The taskbar window is mapped before the forms it owns, so that the
+    // window manager and the panel know the owner when they meet its windows
+    // (already done by Initialize, where the program body calls it).
+    taskbar_->setVisible(true);
+    if (TForm* main = MainForm()) main->Show();
+    if (!terminated_) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::Shutdown() {
+    hints_->Cancel();
+    for (TForm* f : forms_)
+        f->Widget()->hide();
+    taskbar_->setVisible(false);
+    while (!forms_.empty()) {
+        TForm* last = forms_.back();
+        forms_.pop_back();
+        delete last;
+    }
+}
+
+void TApplication::CallHandler(const TNotifyEvent& handler, TObject* sender) {
+    if (!handler) return;
+    try {
+        handler(sender);
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+}
+
+QString TApplication::ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const QString& message) {
+    // A request cut short by a signal that ends the program fails; the user
+    // asked for the end, not for a box.
+    if (terminated_ || signalPending()) return;
+    hints_->Cancel();
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
+    QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal); // no window of the program takes input
+    OwnByApplication(&box);
+    box.exec();
+    if (active) {
+        active->activateWindow();
+        if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+QString TApplication::StartupErrorText(const char* className, const void* address,
+                                       const QString& message) {
+    Dl_info info{};
+    QString module = QStringLiteral("lunohrai");
+    quintptr offset = reinterpret_cast<quintptr>(address);
+    if (address && dladdr(address, &info) && info.dli_fname) {
+        module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+        offset -= reinterpret_cast<quintptr>(info.dli_fbase);
+    }
+    const QString at =
+        QString::number(offset & 0xFFFFFFFFu, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    const QString text = QStringLiteral("Exception %1 in module %2 at %3.")
+                             .arg(QLatin1String(className), module, at);
+    QString detail = message;
+    if (!detail.isEmpty() && !detail.endsWith(QLatin1Char('.'))) detail += QLatin1Char('.');
+    return text + QLatin1Char('\n') + detail;
+}
+
+namespace {
+void showStartupError(TApplication* app, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!app) return;
+    app->Shutdown();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+} // namespace
+
+int TApplication::Main(const std::function<void()>& body) {
+    std::unique_ptr<TApplication> app;
+    try {
+        app = std::make_unique<TApplication>();
+        body();
+    } catch (const Exception& e) {
+        showStartupError(app.get(), StartupErrorText(e.ClassName(), e.Address(), e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        showStartupError(app.get(),
+                         StartupErrorText("Exception", nullptr, QString::fromUtf8(e.what())));
+        return 1;
+    }
+    return 0; // the destructor shuts down in order
+}

@@ -1,0 +1,133 @@
+#include "forms/desktop/TaskbarWindow.h"
+
+#include "forms/desktop/X11Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+TaskbarWindow* instance = nullptr;
+constexpr const char* ownedProperty = "lunohraiOwnedByApplication";
+
+// Names the taskbar window as the window's owner and keeps the window off
+// the taskbar and the pager.
+void takeOver(QWidget* window) {
+    if (QWindow* native = window->windowHandle()) {
+        if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
+        X11Window::SkipTaskbarAndPager(native);
+    }
+}
+
+// Takes an owned window over each time, just before it is mapped: the window
+// manager forgets a window's states when it is withdrawn.
+class Ownership : public QObject {
+public:
+    explicit Ownership(QWidget* window) : QObject(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) takeOver(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+QList<QWidget*> ownedVisibleWindows() {
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (OwnedByApplication(w) && w->isVisible()) out.push_back(w);
+    return out;
+}
+} // namespace
+
+void OwnByApplication(QWidget* window) {
+    if (!window || OwnedByApplication(window)) return;
+    window->setProperty(ownedProperty, true);
+    window->installEventFilter(new Ownership(window));
+    if (window->isVisible()) takeOver(window); // already shown: now
+}
+
+bool OwnedByApplication(const QWidget* window) {
+    return window && window->property(ownedProperty).toBool();
+}
+
+TaskbarWindow::TaskbarWindow() {
+    instance = this;
+    // No frame, no pointer input, and a shape that lies outside its one pixel:
+    // the window manager lists it, but nothing of it is drawn or clicked.
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint centre = screen ? screen->geometry().center() : QPoint();
+    setGeometry(QRect(centre, QSize(1, 1)));
+    // Mapping it must not take the activation from the main window.
+    setProperty("_q_showWithoutActivating", true);
+    setMinimumSize(QSize(1, 1)); // nothing to resize or maximise
+    setMaximumSize(QSize(1, 1));
+    setMask(QRegion(1, 1, 1, 1));
+    connect(this, &QWindow::windowStateChanged, this,
+            [this](Qt::WindowState state) { stateChanged(state); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus == this) activateProgram();
+    });
+}
+
+TaskbarWindow::~TaskbarWindow() {
+    if (instance == this) instance = nullptr;
+}
+
+TaskbarWindow* TaskbarWindow::Instance() {
+    return instance;
+}
+
+bool TaskbarWindow::event(QEvent* e) {
+    if (e->type() == QEvent::Close) {
+        // The program decides how it ends; the window itself stays until then.
+        e->ignore();
+        if (CloseRequested) CloseRequested();
+        return true;
+    }
+    return QWindow::event(e);
+}
+
+void TaskbarWindow::stateChanged(Qt::WindowState state) {
+    const bool minimised = state == Qt::WindowMinimized;
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    if (minimised)
+        minimiseOwned();
+    else
+        restoreOwned();
+}
+
+// Every visible window of the program goes down with the taskbar window.
+// They are minimised rather than hidden: a modal dialog that is hidden ends.
+void TaskbarWindow::minimiseOwned() {
+    for (QWidget* w : ownedVisibleWindows())
+        if (!w->isMinimized()) w->setWindowState(w->windowState() | Qt::WindowMinimized);
+}
+
+void TaskbarWindow::restoreOwned() {
+    for (QWidget* w : ownedVisibleWindows())
+        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    activateProgram();
+}
+
+void TaskbarWindow::RestoreProgram() {
+    if (!minimised_) return;
+    showNormal();
+    stateChanged(Qt::WindowNoState);
+}
+
+// The entry activated: whatever of the program was minimised on its own comes
+// back, and the modal dialog, else the main window, takes the activation.
+void TaskbarWindow::activateProgram() {
+    if (minimised_) return;
+    for (QWidget* w : ownedVisibleWindows())
+        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && MainWindow) target = MainWindow();
+    if (!target || !target->isVisible()) return;
+    target->raise();
+    target->activateWindow();
+}
