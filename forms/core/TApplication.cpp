@@ -2,6 +2,7 @@
 
 #include "forms/controls/TAnimate.h"
 #include "forms/core/HintDisplay.h"
+#include "forms/desktop/SessionBus.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/graphics/Glyph.h"
 #include "forms/menus/MenuKeyRouter.h"
@@ -93,6 +94,9 @@ void onTerminationSignal(int) {
 
 TApplication::TApplication() : TComponent(nullptr) {
     Application = this;
+    // The toolkit's accessibility bridge looks for the session bus as soon as
+    // a view exists; with none, it must not start one.
+    KeepFromStartingSessionBus();
     qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program

@@ -22,10 +22,60 @@ check() { # check <description> <command...>
   if "$@"; then echo "ok - $what"; else fail "$what"; fi
 }
 
+# Starts a message bus at $1 (a socket path) with the tests' settings: no
+# service is started on demand, so nothing outlives the bus. Its address goes
+# to $BUS_ADDRESS; it ends with the test.
+start_bus() {
+  local config="$E2E_TMP/bus.conf"
+  cat >"$config" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  rm -f "$1.address"
+  dbus-daemon --config-file="$config" --nofork --nopidfile --print-address=3 3>"$1.address" \
+    >>"$E2E_TMP/bus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$1.address" ] && break; sleep 0.05; done
+  BUS_ADDRESS=$(head -n1 "$1.address")
+  [ -n "$BUS_ADDRESS" ] || fail "the message bus did not start"
+}
+
+# The session bus of the programs the tests start, a private one, as a
+# desktop session has: its address in DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+  start_bus "$E2E_TMP/session-bus"
+  export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+}
+
+# From here on, programs started find no session bus, as on a bare X
+# session: no address, and no bus socket in their runtime folder.
+without_session_bus() { unset DBUS_SESSION_BUS_ADDRESS; }
+
+# Processes still running with the program's HOME (the program's children, or
+# a bus some library started for it), one "pid command" a line.
+processes_of_program_home() {
+  local p
+  for p in /proc/[0-9]*; do
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "HOME=$E2E_TMP/home" &&
+      echo "${p#/proc/} $({ tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null)"
+  done
+  return 0
+}
+
 # Starts Xvfb on a free display (E2E_SCREEN, default 1024x768x24), then a
 # window manager (E2E_WM: openbox, the default, or xfwm4), and exports DISPLAY.
+# The programs started then have a private session bus (start_session_bus).
 start_display() {
   local n
+  start_session_bus
   for n in $(seq 90 140); do
     [ -e /tmp/.X$n-lock ] && continue
     Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &

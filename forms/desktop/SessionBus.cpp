@@ -1,0 +1,31 @@
+#include "forms/desktop/SessionBus.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr const char* addressVariable = "DBUS_SESSION_BUS_ADDRESS";
+// An address of no transport: the bus libraries fail to connect to it at
+// once, and never start a bus in its place.
+constexpr const char* noBus = "disabled:";
+
+bool userBusSocket() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    const std::string path = std::string(runtime) + "/bus";
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
+}
+} // namespace
+
+bool SessionBusAvailable() {
+    const char* address = std::getenv(addressVariable);
+    if (address && *address) return std::string(address) != noBus;
+    return userBusSocket();
+}
+
+void KeepFromStartingSessionBus() {
+    if (!SessionBusAvailable()) ::setenv(addressVariable, noBus, 1);
+}
