@@ -2,6 +2,7 @@
 
 #include "forms/controls/TAnimate.h"
 #include "forms/core/HintDisplay.h"
+#include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/SessionBus.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/graphics/Glyph.h"
@@ -220,6 +221,7 @@ void TApplication::ShowException(const QString& message) {
     QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal); // no window of the program takes input
+    FitCaption(box);
     OwnByApplication(&box);
     box.exec();
     if (active) {
@@ -253,6 +255,7 @@ void showStartupError(TApplication* app, const QString& text) {
     app->Shutdown();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text,
                     QMessageBox::Ok);
+    FitCaption(box);
     box.exec();
 }
 } // namespace

@@ -12,6 +12,7 @@ struct SeenBox {
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 0;
     int count = 0;
 };
 
@@ -26,6 +27,7 @@ inline void CloseNextMessageBox(SeenBox& seen, std::function<void()> whileUp = {
         seen.caption = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
+        seen.width = box->width();
         ++seen.count;
         if (whileUp) whileUp();
         box->button(QMessageBox::Ok)->click();

@@ -7,6 +7,7 @@
 #include "forms/controls/TSpeedButton.h"
 #include "forms/controls/TTimer.h"
 #include "forms/core/TApplication.h"
+#include "forms/desktop/CaptionRoom.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -83,6 +84,7 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void handlerErrorIsShownAndLoopGoesOn();
+    void errorBoxHoldsItsCaption();
     void startupFailureExitsWithOne();
     void scalingFollowsTextHeight_data();
     void scalingFollowsTextHeight();
@@ -173,6 +175,17 @@ void FormsTest::handlerErrorIsShownAndLoopGoesOn() {
     CloseNextMessageBox(again);
     form->Button1->Click();
     QCOMPARE(again.count, 1);
+}
+
+// A message of one letter: the box is still wide enough for its caption in a
+// bold title font beside the title bar's buttons.
+void FormsTest::errorBoxHoldsItsCaption() {
+    SeenBox seen;
+    CloseNextMessageBox(seen);
+    Application->ShowException("x");
+    QCOMPARE(seen.count, 1);
+    const int room = CaptionRoom(seen.caption, QApplication::font("QMdiSubWindowTitleBar"));
+    QVERIFY2(seen.width >= room, qPrintable(QString("%1 < %2").arg(seen.width).arg(room)));
 }
 
 // The start-up failure runs in a child process of this test, since it shows
