@@ -68,7 +68,10 @@ TaskbarWindow::TaskbarWindow() {
     connect(this, &QWindow::windowStateChanged, this,
             [this](Qt::WindowState state) { stateChanged(state); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        if (focus == this) activateProgram();
+        if (focus == this)
+            activateProgram();
+        else
+            noteActivation(focus);
     });
 }
 
@@ -110,7 +113,26 @@ void TaskbarWindow::minimiseOwned() {
 void TaskbarWindow::restoreOwned() {
     for (QWidget* w : ownedVisibleWindows())
         if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    // Back in the order they lay, the last active on top.
+    for (const QPointer<QWidget>& w : std::as_const(activated_))
+        if (w && w->isVisible()) w->raise();
     activateProgram();
+}
+
+void TaskbarWindow::noteActivation(QWindow* focus) {
+    if (!focus) return;
+    activated_.removeAll(nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() != focus || !OwnedByApplication(w)) continue;
+        activated_.removeAll(w);
+        activated_.append(w);
+    }
+}
+
+QWidget* TaskbarWindow::lastActive() const {
+    for (auto w = activated_.crbegin(); w != activated_.crend(); ++w)
+        if (*w && (*w)->isVisible()) return *w;
+    return nullptr;
 }
 
 void TaskbarWindow::RestoreProgram() {
@@ -120,12 +142,14 @@ void TaskbarWindow::RestoreProgram() {
 }
 
 // The entry activated: whatever of the program was minimised on its own comes
-// back, and the modal dialog, else the main window, takes the activation.
+// back, and the modal dialog, else the window last active, else the main
+// window, takes the activation.
 void TaskbarWindow::activateProgram() {
     if (minimised_) return;
     for (QWidget* w : ownedVisibleWindows())
         if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     QWidget* target = QApplication::activeModalWidget();
+    if (!target) target = lastActive();
     if (!target && MainWindow) target = MainWindow();
     if (!target || !target->isVisible()) return;
     target->raise();

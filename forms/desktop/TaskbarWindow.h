@@ -3,9 +3,12 @@
 // on screen, titled with the application title and bearing the program icon.
 // It is the program's one taskbar and task-switcher entry and owns every other
 // window of the program (OwnByApplication): minimising it hides them all,
-// restoring it brings back those that were visible, activating it activates
-// the main window, and its Close ends the program.
+// restoring it brings back those that were visible, in the order they lay,
+// with the one that was active active again; activating it activates the
+// program's last active window (the modal dialog, when one is up), and its
+// Close ends the program.
 
+#include <QList>
 #include <QPointer>
 #include <QWindow>
 #include <functional>
@@ -20,7 +23,8 @@ public:
     // The one taskbar window of the running application, if any.
     static TaskbarWindow* Instance();
 
-    // The window that activating the entry activates (the main form's).
+    // The window that activating the entry activates when no other window of
+    // the program was active yet (the main form's).
     std::function<QWidget*()> MainWindow;
     // What the entry's Close does (closes the main form).
     std::function<void()> CloseRequested;
@@ -37,8 +41,14 @@ private:
     void minimiseOwned();
     void restoreOwned();
     void activateProgram();
+    void noteActivation(QWindow* focus);
+    QWidget* lastActive() const;
 
     bool minimised_ = false;
+    // The program's windows by their last activation, the latest last: the
+    // window manager raises a window it activates, so this is also the order
+    // in which they lie.
+    QList<QPointer<QWidget>> activated_;
 };
 
 // Makes a top-level widget (form, dialog, message box) owned by the

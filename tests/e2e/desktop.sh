@@ -84,7 +84,7 @@ check "the entry bears the icon ($green green pixels)" test "$green" -gt 5
 check "the entry is the active one (blue)" test "$(pixel "$E2E_TMP/strip.png" 100 27)" = 0000C0
 
 # Minimise from the panel hides both shown windows; restore brings back
-# exactly those and activates the player window.
+# exactly those, with the window that was active active again.
 xdotool windowactivate --sync "$WID" key ctrl+a
 IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 IWID=$(printf '0x%x' "$IWID")
@@ -100,7 +100,7 @@ check "minimised from the panel: both windows hidden" eventually 5 all_hidden "$
 check "taskbar window iconic" eventually 5 iconic "$TB"
 entry 1
 check "restored: both windows shown" eventually 5 all_shown "$WID" "$IWID"
-check "restored: the player window active" eventually 5 active_is "$WID"
+check "restored: the info window, active before, active again" eventually 5 active_is "$IWID"
 # The window manager's own minimise of the info window (openbox offers it
 # whatever the hints say) takes the whole program down; the entry brings both
 # back: no window is out of reach.

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The info window and the player window on a desktop with a panel under
+# openbox: showing the info window (Ctrl+A) raises it and makes it active,
+# also right after the program came back from its taskbar entry; minimising
+# and restoring from the entry keeps which window is on top and which is
+# active.
+PROGRAM=$(realpath "$1")
+source "$(dirname "$0")/lib.sh"
+E2E_SCREEN=640x480x24 start_display
+start_panel
+start_program
+WID=$(printf '0x%x' "$WID")
+
+# The panel's entry: a left click minimises the program, or restores it.
+entry() { xdotool mousemove 100 465 click 1; }
+# Whether window $1 lies above window $2 in the window manager's stacking.
+above() {
+  local order
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
+  [[ "$order" == *"$2"*"$1"* ]]
+}
+on_top_and_active() { above "$1" "$2" && active_is "$1"; }
+show_info() { xdotool windowactivate --sync "$WID" key ctrl+a; }
+# Minimises the program from its entry and restores it.
+down_and_up() {
+  entry
+  eventually 10 all_hidden "$WID" "$IWID" || fail "$1: not minimised"
+  entry
+  eventually 10 all_shown "$WID" "$IWID" || fail "$1: not restored"
+}
+
+show_info
+IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
+IWID=$(printf '0x%x' "$IWID")
+check "shown: the info window on top and active" eventually 10 on_top_and_active "$IWID" "$WID"
+
+for round in 1 2 3; do
+  down_and_up "info window active, round $round"
+  check "restored ($round): the info window still on top and active" \
+    eventually 10 on_top_and_active "$IWID" "$WID"
+  # The player window taken to the front by a click on it.
+  client_geometry "$WID"
+  xdotool mousemove $((CX + 100)) $((CY + 10)) click 1
+  check "clicked ($round): the player window on top and active" eventually 10 on_top_and_active "$WID" "$IWID"
+  down_and_up "player window active, round $round"
+  check "restored ($round): the player window still on top and active" \
+    eventually 10 on_top_and_active "$WID" "$IWID"
+  show_info
+  check "Ctrl+A after the restore ($round): the info window on top and active" \
+    eventually 10 on_top_and_active "$IWID" "$WID"
+done
+
+# Ctrl+A on the way back: the program minimised from its entry, then the
+# player window activated (as a task switcher would) and Ctrl+A pressed as
+# soon as it is. Both come back, the info window on top and active.
+for round in 1 2 3; do
+  client_geometry "$WID"
+  xdotool mousemove $((CX + 100)) $((CY + 10)) click 1
+  eventually 10 on_top_and_active "$WID" "$IWID" ||
+    fail "the player window not taken to the front ($round)"
+  entry
+  eventually 10 all_hidden "$WID" "$IWID" || fail "not minimised ($round)"
+  xdotool windowactivate --sync "$WID" key ctrl+a
+  check "Ctrl+A while coming back ($round): both shown" eventually 10 all_shown "$WID" "$IWID"
+  check "... the info window on top and active" eventually 10 on_top_and_active "$IWID" "$WID"
+done
+echo "all passed"
