@@ -56,6 +56,11 @@ bool FileExists(const QString& path) {
     return StatPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
+bool FolderExists(const QString& path) {
+    struct stat st;
+    return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
 bool SamePath(const QString& a, const QString& b) {
     if (a == b) return true;
     if (!EqualIgnoringCase(a, b)) return false;

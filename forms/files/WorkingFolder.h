@@ -15,6 +15,8 @@ void ChangeFolder(const QString& path);
 
 // Whether `path` names an existing file that is not a folder (links followed).
 bool FileExists(const QString& path);
+// Whether `path` names an existing folder (links followed).
+bool FolderExists(const QString& path);
 
 // Two paths name the same thing when their texts are equal without regard to
 // letter case, unless the file system holds both as distinct objects (two

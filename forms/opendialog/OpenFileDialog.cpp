@@ -4,8 +4,11 @@
 #include "forms/desktop/X11Window.h"
 #include "forms/files/ExistingSpelling.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/opendialog/DetailColumns.h"
+#include "forms/opendialog/FileTypeNames.h"
 #include "forms/opendialog/FolderReadPacer.h"
 #include "forms/opendialog/NaturalOrderProxy.h"
+#include "forms/opendialog/TypedPattern.h"
 
 #include <QApplication>
 #include <QCompleter>
@@ -17,6 +20,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -43,6 +47,7 @@ public:
         return icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
     }
     QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return info.isRoot() ? DriveTypeName() : FolderTypeName();
         if (!info.isFile() || info.suffix().isEmpty()) return QFileIconProvider::type(info);
         return info.suffix().toUpper();
     }
@@ -148,6 +153,10 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     NameBox()->setMaxLength(std::numeric_limits<int>::max());
     // Which came last, the user's typing or the user's selection.
     connect(NameBox(), &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
+    // What the completion list offers belongs to the folder it was typed in:
+    // it closes whenever the dialog shows another folder, by any road.
+    connect(qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel()),
+            &QFileSystemModel::rootPathChanged, this, [this] { hideCompletion(); });
     auto* list = findChild<QListView*>(QStringLiteral("listView"));
     auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
     if (list && tree) {
@@ -254,6 +263,10 @@ QStringList OpenFileDialog::typedPaths() const {
 void OpenFileDialog::accept() {
     // ".." goes up, as Qt's dialog does.
     if (NameBox()->text() == QLatin1String("..")) return QFileDialog::accept();
+    // A typed pattern filters the view, and the dialog stays.
+    if (const QStringList typed = typedPaths();
+        !selectedLast_ && typed.size() == 1 && FilterViewByTypedPattern(*this, typed.first()))
+        return NameBox()->selectAll();
     QStringList files, folders;
     const QModelIndexList selected = shownSelection();
     if (selectedLast_ && !selected.isEmpty()) {
@@ -311,6 +324,10 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
     X11Window::AskForFrame(windowHandle(), sizable_, false, false);
     QFileDialog::showEvent(event);
     if (!sizable_) setFixedSize(size());
+    // At its first size (a dialog is shown once), not after a restore.
+    if (auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+        tree && !event->spontaneous())
+        FitDetailColumns(*tree);
     NameBox()->setFocus();
     NameBox()->selectAll();
 }
@@ -318,9 +335,13 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
 // The name box's completion list is a pop-up of its own; left up, it would
 // take the next click on the player window to close itself.
 void OpenFileDialog::done(int result) {
+    hideCompletion();
+    QFileDialog::done(result);
+}
+
+void OpenFileDialog::hideCompletion() {
     if (QCompleter* completer = NameBox()->completer(); completer && completer->popup())
         completer->popup()->hide();
-    QFileDialog::done(result);
 }
 
 // Placed before its native window is made and shown, so that the window

@@ -5,6 +5,7 @@
 // box that completes paths and "~", and hidden files on request.
 //
 // What it adds to Qt's dialog:
+// - a typed name with "*" or "?" filters the view (TypedPattern);
 // - typed names that do not exist are answered (the caller decides what they
 //   mean), unless existence is asked for;
 // - a typed name in other letter case, or one Qt shows with U+FFFD for bytes
@@ -72,6 +73,7 @@ protected:
 private:
     void place();
     void enterFolder(const QString& folder);
+    void hideCompletion();
     QStringList typedPaths() const;
     QModelIndexList shownSelection() const;
 

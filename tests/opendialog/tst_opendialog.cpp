@@ -5,9 +5,11 @@
 
 #include "forms/core/Exceptions.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/opendialog/DetailColumns.h"
 #include "forms/opendialog/FolderReadPacer.h"
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/TOpenDialog.h"
+#include "forms/opendialog/TypedPattern.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -195,6 +197,15 @@ private slots:
     void typedName_data();
     void typedName();
     void nextUseStartsAtChosenPath();
+    void viewPatterns_data();
+    void viewPatterns();
+    void typedPattern_data();
+    void typedPattern();
+    void patternAnswered_data();
+    void patternAnswered();
+    void patternThenFileAndFilesOfType();
+    void completionClosedInNewFolder();
+    void columnsAtFirstSize();
     void folders();
     void naturalUkrainianOrder();
     void manyEntriesInOrder();
@@ -531,6 +542,214 @@ void OpenDialogTest::nextUseStartsAtChosenPath() {
     QCOMPARE(seenFolder, root_ + "/sub");
     QCOMPARE(seenBox, QStringLiteral("inner.mp3"));
     QCOMPARE(dialog_->FileName, root_ + "/sub/inner.mp3");
+}
+
+// ---- Typed patterns -------------------------------------------------------------------------
+
+void OpenDialogTest::viewPatterns_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::newRow("one") << "*.wav" << QStringList{"*.wav"};
+    QTest::newRow("several, spaces around")
+        << "*.wav; *.mp3 ;?.txt" << QStringList{"*.wav", "*.mp3", "?.txt"};
+    QTest::newRow("empty parts left out") << ";*.wav;;" << QStringList{"*.wav"};
+    QTest::newRow("brackets stand for themselves") << "[ab]*]" << QStringList{"[[]ab[]]*[]]"};
+}
+
+void OpenDialogTest::viewPatterns() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, patterns);
+    QCOMPARE(ViewPatterns(typed), patterns);
+}
+
+namespace {
+// A folder of its own for the pattern tests: files of several kinds, and a
+// subfolder.
+struct PatternFolder {
+    QTemporaryDir dir;
+    QString path;
+    PatternFolder() {
+        path = QDir::cleanPath(dir.path());
+        for (const char* name : {"a.mp3", "b.MP3", "c.wav", "notes.txt", "[ab] tune.mp3",
+                                 "Пісня.mp3", "sub/inner.mp3", "sub/x.txt"}) {
+            const QString file = path + u'/' + QString::fromUtf8(name);
+            QDir().mkpath(QFileInfo(file).path());
+            touch(file);
+        }
+    }
+};
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+} // namespace
+
+// A typed name with "*" or "?" filters the view by its patterns (letter case
+// not counting, "[" and "]" as themselves, folders always shown), after
+// entering a folder before it; the dialog stays up with the pattern typed.
+void OpenDialogTest::typedPattern_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("*.wav") << "*.wav"
+                           << "@" << QStringList{"sub", "c.wav"};
+    QTest::newRow("other letter case")
+        << "*.MP3"
+        << "@" << QStringList{"sub", "[ab] tune.mp3", "a.mp3", "b.MP3", "Пісня.mp3"};
+    QTest::newRow("one character") << "?.mp3"
+                                   << "@" << QStringList{"sub", "a.mp3", "b.MP3"};
+    QTest::newRow("several patterns") << "*.wav; *.txt"
+                                      << "@" << QStringList{"sub", "c.wav", "notes.txt"};
+    QTest::newRow("brackets") << "[ab]*"
+                              << "@" << QStringList{"sub", "[ab] tune.mp3"};
+    QTest::newRow("Cyrillic, other case") << "ПІСНЯ.*"
+                                          << "@" << QStringList{"sub", "Пісня.mp3"};
+    QTest::newRow("in a subfolder") << "sub/*.txt"
+                                    << "@/sub" << QStringList{"x.txt"};
+    QTest::newRow("full path") << "@/sub/*.MP3"
+                               << "@/sub" << QStringList{"inner.mp3"};
+}
+
+void OpenDialogTest::typedPattern() {
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, shown);
+    PatternFolder files;
+    dialog_->FileName = files.path + "/none.mp3";
+    typed.replace(u'@', files.path);
+    bool stayed = false;
+    QString seenFolder, seenBox;
+    QStringList seen;
+    driveNextDialog([&](OpenFileDialog& w) {
+        shownEntries(w);
+        typeIntoNameBox(w, typed);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        stayed = w.isVisible();
+        seenFolder = shownFolder(w);
+        seenBox = w.NameBox()->text();
+        // Entries that the pattern hides go as the view takes the filter in.
+        for (int wait = 0; wait < 100 && sorted(seen) != sorted(shown); ++wait)
+            seen = shownEntries(w, shown.size());
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QVERIFY(stayed);
+    QCOMPARE(seenFolder, folder.replace(u'@', files.path));
+    QCOMPARE(seenBox, typed);
+    QCOMPARE(sorted(seen), sorted(shown));
+}
+
+// A pattern the dialog cannot show (its folder is missing, or it is one of
+// several names) is answered as typed; the file list's rules take it from there.
+void OpenDialogTest::patternAnswered_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("answer");
+    QTest::newRow("folder missing") << "nowhere/*.mp3" << QStringList{"@/nowhere/*.mp3"};
+    QTest::newRow("wildcard in the folder") << "s*/x.txt" << QStringList{"@/s*/x.txt"};
+    QTest::newRow("among several names")
+        << "\"a.mp3\" \"*.wav\"" << QStringList{"@/a.mp3", "@/*.wav"};
+}
+
+void OpenDialogTest::patternAnswered() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, answer);
+    PatternFolder files;
+    dialog_->FileName = files.path + "/none.mp3";
+    driveNextDialog([&](OpenFileDialog& w) {
+        shownEntries(w);
+        typeIntoNameBox(w, typed);
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+    });
+    QVERIFY(dialog_->Execute());
+    answer.replaceInStrings("@", files.path);
+    QCOMPARE(dialog_->Files, answer);
+}
+
+// After a pattern: a typed name is answered as ever, and choosing the entry of
+// the file types list puts its own patterns back.
+void OpenDialogTest::patternThenFileAndFilesOfType() {
+    PatternFolder files;
+    dialog_->FileName = files.path + "/none.mp3";
+    QStringList filtered, restored;
+    driveNextDialog([&](OpenFileDialog& w) {
+        shownEntries(w);
+        typeIntoNameBox(w, "*.txt");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        for (int wait = 0; wait < 100 && !filtered.contains("notes.txt"); ++wait)
+            filtered = shownEntries(w, 2);
+        auto* types = w.findChild<QComboBox*>("fileTypeCombo");
+        QVERIFY(types);
+        emit types->activated(0);
+        for (int wait = 0; wait < 100 && !restored.contains("a.mp3"); ++wait)
+            restored = shownEntries(w, 2);
+        typeIntoNameBox(w, "c.wav");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+    });
+    QVERIFY(dialog_->Execute());
+    QCOMPARE(sorted(filtered), sorted({"sub", "notes.txt"}));
+    QCOMPARE(sorted(restored),
+             sorted({"sub", "[ab] tune.mp3", "a.mp3", "b.MP3", "c.wav", "Пісня.mp3"}));
+    QCOMPARE(dialog_->FileName, files.path + "/c.wav");
+}
+
+// The name box's completion list, up while a folder's name is typed, is
+// closed once that folder is entered, and stays closed.
+void OpenDialogTest::completionClosedInNewFolder() {
+    bool upWhileTyping = false, upAfter = true;
+    QString entered;
+    driveNextDialog([&](OpenFileDialog& w) {
+        QAbstractItemView* popup = w.NameBox()->completer()->popup();
+        typeIntoNameBox(w, "su");
+        for (int wait = 0; wait < 300 && !popup->isVisible(); ++wait)
+            QTest::qWait(10);
+        upWhileTyping = popup->isVisible();
+        typeText(w.NameBox(), "b");
+        QTest::keyClick(w.NameBox(), Qt::Key_Return);
+        entered = shownFolder(w);
+        shownEntries(w, 2); // the new folder read and shown
+
+        upAfter = popup->isVisible();
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    QVERIFY(upWhileTyping);
+    QCOMPARE(entered, root_ + "/sub");
+    QVERIFY(!upAfter);
+}
+
+// At the dialog's first size the detail columns hold their values whole: the
+// view asks each column for the room its shown values take.
+void OpenDialogTest::columnsAtFirstSize() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir("Папка"));
+    QFile big(folder.path() + "/big.mp3");
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(1048000)); // "1,023.44 KiB"
+    QVERIFY(big.setFileTime(QDateTime(QDate(2026, 9, 28), QTime(22, 58, 58)),
+                            QFileDevice::FileModificationTime));
+    big.close();
+    touch(folder.path() + "/b.wav");
+    dialog_->FileName = folder.path() + "/x.mp3";
+    QList<int> widths, needed, least;
+    driveNextDialog([&](OpenFileDialog& w) {
+        auto* tree = w.findChild<QTreeView*>("treeView");
+        QVERIFY(tree && tree->isVisible());
+        shownEntries(w, 3);
+        for (int column : {1, 2, 3}) {
+            widths << tree->header()->sectionSize(column);
+            needed << static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
+            least << DetailColumnWidth(*tree, column);
+        }
+        QTest::keyClick(w.NameBox(), Qt::Key_Escape);
+    });
+    QVERIFY(!dialog_->Execute());
+    for (int i = 0; i < widths.size(); ++i) {
+        QVERIFY2(
+            widths[i] >= needed[i],
+            qPrintable(QString("column %1: %2 < %3").arg(i + 1).arg(widths[i]).arg(needed[i])));
+        QVERIFY(widths[i] >= least[i]);
+    }
 }
 
 // Folders are entered, never answered: typed, typed in other case, "~",
@@ -963,21 +1182,26 @@ void OpenDialogTest::language_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("folderType");
     QTest::newRow("Ukrainian") << "uk_UA.UTF-8"
                                << "Відкрити"
-                               << "Скасувати";
+                               << "Скасувати"
+                               << "Тека";
     QTest::newRow("German") << "de_DE.UTF-8"
                             << "Öffnen"
-                            << "Abbrechen";
+                            << "Abbrechen"
+                            << "Verzeichnis";
     QTest::newRow("none") << "C.UTF-8"
                           << "Open"
-                          << "Cancel";
+                          << "Cancel"
+                          << "Folder";
 }
 
 void OpenDialogTest::language() {
     QFETCH(QString, lang);
     QFETCH(QString, title);
     QFETCH(QString, cancel);
+    QFETCH(QString, folderType);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("LC_ALL");
@@ -988,9 +1212,10 @@ void OpenDialogTest::language() {
     child.start(program_, {"--texts"});
     QVERIFY(child.waitForFinished(60000));
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
-    QVERIFY2(lines.size() >= 3, qPrintable(child.readAllStandardError()));
+    QVERIFY2(lines.size() >= 4, qPrintable(child.readAllStandardError()));
     QCOMPARE(lines[0], title);
     QCOMPARE(lines[1], cancel);
+    QCOMPARE(lines[3], folderType); // the Type column of a folder
     // The program's own texts are never translated.
     QCOMPARE(lines[2], QStringLiteral("Всі файли які підтримуються програмою"));
 }
@@ -1092,19 +1317,22 @@ int useDialog() {
     return dialog->Execute() ? 1 : 0;
 }
 
-// In a process of its own: the dialog's title, Cancel button and file type,
-// one a line, as they read under the environment's locale.
+// In a process of its own: the dialog's title, Cancel button, file type and
+// the Type column of the folder "sub", one a line, as they read under the
+// environment's locale.
 int printTexts() {
     const std::unique_ptr<TOpenDialog> dialog(newProgramDialog());
-    QString title, cancel, type;
+    QString title, cancel, type, folderType;
     driveNextDialog([&](OpenFileDialog& w) {
         title = w.windowTitle();
         cancel = dialogButton(w, QDialogButtonBox::Cancel)->text();
         type = w.findChild<QComboBox*>("fileTypeCombo")->currentText();
+        const QModelIndex sub = entryIndex(w, "sub");
+        folderType = sub.sibling(sub.row(), 2).data().toString();
         w.reject();
     });
     dialog->Execute();
-    QTextStream(stdout) << title << '\n' << cancel << '\n' << type << '\n';
+    QTextStream(stdout) << title << '\n' << cancel << '\n' << type << '\n' << folderType << '\n';
     return 0;
 }
 } // namespace
