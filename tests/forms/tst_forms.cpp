@@ -8,10 +8,15 @@
 #include "forms/controls/TTimer.h"
 #include "forms/core/TApplication.h"
 #include "forms/desktop/CaptionRoom.h"
+#include "forms/desktop/SessionBus.h"
 
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 // A form whose layout text the test gives.
@@ -85,6 +90,8 @@ private slots:
     void errorBoxText();
     void handlerErrorIsShownAndLoopGoesOn();
     void errorBoxHoldsItsCaption();
+    void sessionBus_data();
+    void sessionBus();
     void startupFailureExitsWithOne();
     void scalingFollowsTextHeight_data();
     void scalingFollowsTextHeight();
@@ -186,6 +193,85 @@ void FormsTest::errorBoxHoldsItsCaption() {
     QCOMPARE(seen.count, 1);
     const int room = CaptionRoom(seen.caption, QApplication::font("QMdiSubWindowTitleBar"));
     QVERIFY2(seen.width >= room, qPrintable(QString("%1 < %2").arg(seen.width).arg(room)));
+}
+
+// Whether the session has a bus, from its address or the runtime folder's
+// socket; without one, the address is marked absent so that no library
+// starts a bus, and a given address is left alone.
+void FormsTest::sessionBus_data() {
+    QTest::addColumn<QString>("address"); // "-": not set
+    QTest::addColumn<QString>("runtime"); // "socket", "file", "empty" or "-": not set
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QString>("addressAfter");
+    QTest::newRow("address given") << "unix:path=/run/x/bus"
+                                   << "-" << true << "unix:path=/run/x/bus";
+    QTest::newRow("address and socket") << "unix:path=/run/x/bus"
+                                        << "socket" << true << "unix:path=/run/x/bus";
+    QTest::newRow("socket in the runtime folder") << "-"
+                                                  << "socket" << true << "-";
+    QTest::newRow("a file, not a socket") << "-"
+                                          << "file" << false << "disabled:";
+    QTest::newRow("empty runtime folder") << "-"
+                                          << "empty" << false << "disabled:";
+    QTest::newRow("no runtime folder") << "-"
+                                       << "-" << false << "disabled:";
+    QTest::newRow("marked absent") << "disabled:"
+                                   << "socket" << false << "disabled:";
+}
+
+void FormsTest::sessionBus() {
+    QFETCH(QString, address);
+    QFETCH(QString, runtime);
+    QFETCH(bool, available);
+    QFETCH(QString, addressAfter);
+    const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (hadAddress)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray bus = QFile::encodeName(folder.path() + "/bus");
+    int listening = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (listening >= 0) ::close(listening);
+    });
+    if (runtime == "socket") {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        QVERIFY(size_t(bus.size()) < sizeof where.sun_path);
+        std::memcpy(where.sun_path, bus.constData(), size_t(bus.size()));
+        QVERIFY(::bind(listening, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0);
+    } else if (runtime == "file") {
+        QFile file(QFile::decodeName(bus));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (address == "-")
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    if (runtime == "-")
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+
+    QCOMPARE(SessionBusAvailable(), available);
+    KeepFromStartingSessionBus();
+    QCOMPARE(SessionBusAvailable(), available);
+    const QString after = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+                              ? qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")
+                              : QStringLiteral("-");
+    QCOMPARE(after, addressAfter);
 }
 
 // The start-up failure runs in a child process of this test, since it shows
