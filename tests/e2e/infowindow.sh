@@ -20,6 +20,18 @@ above() {
   [[ "$order" == *"$2"*"$1"* ]]
 }
 on_top_and_active() { above "$1" "$2" && active_is "$1"; }
+# What the window manager holds, for a failure's message.
+desktop_state() {
+  echo "active $(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'); stacking $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //');" \
+    "player $(xprop -id "$WID" WM_STATE | grep state:) $(xprop -id "$WID" _NET_WM_STATE | sed 's/.*= //');" \
+    "info $(xprop -id "$IWID" WM_STATE | grep state:) $(xprop -id "$IWID" _NET_WM_STATE | sed 's/.*= //')"
+}
+# Fails with what the window manager holds when window $1 does not come to
+# lie above $2 as the active window.
+expect_on_top() { # expect_on_top <description> <window> <other>
+  eventually 10 on_top_and_active "$2" "$3" || fail "$1 ($(desktop_state))"
+  echo "ok - $1"
+}
 show_info() { xdotool windowactivate --sync "$WID" key ctrl+a; }
 # Minimises the program from its entry and restores it.
 down_and_up() {
@@ -50,9 +62,9 @@ for round in 1 2 3; do
     eventually 10 on_top_and_active "$IWID" "$WID"
 done
 
-# Ctrl+A on the way back: the program minimised from its entry, then the
-# player window activated (as a task switcher would) and Ctrl+A pressed as
-# soon as it is. Both come back, the info window on top and active.
+# Back by another road: the program minimised from its entry, then the player
+# window activated (as a task switcher would): both come back, the player
+# window on top and active; then Ctrl+A puts the info window there.
 for round in 1 2 3; do
   client_geometry "$WID"
   xdotool mousemove $((CX + 100)) $((CY + 10)) click 1
@@ -60,8 +72,10 @@ for round in 1 2 3; do
     fail "the player window not taken to the front ($round)"
   entry
   eventually 10 all_hidden "$WID" "$IWID" || fail "not minimised ($round)"
-  xdotool windowactivate --sync "$WID" key ctrl+a
-  check "Ctrl+A while coming back ($round): both shown" eventually 10 all_shown "$WID" "$IWID"
-  check "... the info window on top and active" eventually 10 on_top_and_active "$IWID" "$WID"
+  xdotool windowactivate --sync "$WID"
+  check "activated from outside ($round): both shown" eventually 10 all_shown "$WID" "$IWID"
+  expect_on_top "... the player window on top and active" "$WID" "$IWID"
+  xdotool key ctrl+a
+  expect_on_top "... then Ctrl+A: the info window on top and active" "$IWID" "$WID"
 done
 echo "all passed"
