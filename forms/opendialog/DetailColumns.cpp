@@ -2,7 +2,6 @@
 
 #include "forms/opendialog/FileTypeNames.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
