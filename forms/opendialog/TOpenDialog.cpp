@@ -114,15 +114,21 @@ bool TOpenDialog::Execute() {
     const std::unique_ptr<OpenFileDialog> owned(dialog.data());
     if (result != QDialog::Accepted || owned->Answer().isEmpty()) return false;
 
-    Files = owned->Answer();
-    FileName = Files.first();
-    // A chosen file is most likely played next: the media layer starts its
-    // host now, in the background, while the user goes on to the file list.
-    mciPrepareHost();
+    Take(owned->Answer());
     FilterIndex = std::max(int(filters.indexOf(owned->selectedNameFilter())), 0) + 1;
     if (!ext.isEmpty() && QFileInfo(FileName).suffix().compare(ext, Qt::CaseInsensitive) != 0)
         Options.insert(ofExtensionDifferent);
     else
         Options.erase(ofExtensionDifferent);
+    return true;
+}
+
+bool TOpenDialog::Take(const QStringList& files) {
+    if (files.isEmpty()) return false;
+    Files = files;
+    FileName = Files.first();
+    // A chosen file is most likely played next: the media layer starts its
+    // host now, in the background, while the user goes on to the file list.
+    mciPrepareHost();
     return true;
 }
