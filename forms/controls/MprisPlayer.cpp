@@ -42,8 +42,8 @@ QVariantMap MprisPlayer::Metadata() const {
         {QStringLiteral("mpris:trackid"),
          QVariant::fromValue(
              QDBusObjectPath(QStringLiteral("/ua/lunohrai/Track/%1").arg(player.DeviceID())))},
-        {QStringLiteral("xesam:title"), QFileInfo(player.FileName()).fileName()},
-        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(player.FileName()).toString()}};
+        {QStringLiteral("xesam:title"), QFileInfo(player.GetFileName()).fileName()},
+        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(player.GetFileName()).toString()}};
     if (const std::uint32_t length = player.Length())
         metadata.insert(QStringLiteral("mpris:length"), qlonglong(length) * 1000);
     return metadata;

@@ -33,6 +33,7 @@ call() { # call <method> [interface]
 watch=$E2E_TMP/bus-watch.log
 dbus-monitor --session "type='signal',member='NameOwnerChanged',arg0='$NAME'" \
   "type='method_call',interface='org.mpris.MediaPlayer2.Player'" \
+  "type='method_call',interface='org.freedesktop.DBus.Properties'" \
   "type='signal',member='PropertiesChanged',path='$OBJECT'" >"$watch" 2>&1 &
 E2E_PIDS+=($!)
 eventually 10 test -s "$watch" || fail "the bus watch did not start"
@@ -104,8 +105,10 @@ check "Stop: Stopped announced" eventually 10 announced_is "Playing Paused Playi
 check "Stop: no stream runs" eventually 10 no_stream_running
 check "Stop: Play coloured, Pause and Stop greyed" faces_are +-- 10000
 
-# How soon each command's status was announced (figures, not checks).
-awk '/^method call/ && /member=(Play|Pause|PlayPause|Stop)$/ { match($0, /time=[0-9.]+/); t = substr($0, RSTART + 5, RLENGTH - 5); m = $NF }
+# How soon each command that changed something was announced (figures, not
+# checks): from a call to the first PropertiesChanged before the next call.
+awk '/^method call/ { t = ""; if (/member=(Play|Pause|PlayPause|Stop)$/) {
+       match($0, /time=[0-9.]+/); t = substr($0, RSTART + 5, RLENGTH - 5); m = $NF; sub(/member=/, "", m) } }
      /^signal/ && /member=PropertiesChanged/ && t != "" { match($0, /time=[0-9.]+/);
        printf "# %s announced %.1f ms after the call\n", m, (substr($0, RSTART + 5, RLENGTH - 5) - t) * 1000; t = "" }' "$watch"
 

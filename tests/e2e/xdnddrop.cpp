@@ -112,9 +112,22 @@ int main(int argc, char** argv) {
              intern("text/uri-list")};
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     source = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, source, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_set_selection_owner(c, source, atoms.selection, XCB_CURRENT_TIME);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    // The server's time now, as a drag started by a click would carry it: the
+    // window tells one drag's data from the last one's by it.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, source, atoms.selection, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const bool stamped = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (stamped) now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+        std::free(e);
+        if (stamped) break;
+    }
+    xcb_set_selection_owner(c, source, atoms.selection, now);
 
     // The protocol version the window speaks.
     auto* aware = xcb_get_property_reply(
@@ -128,7 +141,7 @@ int main(int argc, char** argv) {
     std::free(aware);
 
     sendToTarget(atoms.enter, version << 24, atoms.uriListType, XCB_ATOM_NONE, XCB_ATOM_NONE);
-    sendToTarget(atoms.position, 0, (x << 16) | y, XCB_CURRENT_TIME, atoms.actionCopy);
+    sendToTarget(atoms.position, 0, (x << 16) | y, now, atoms.actionCopy);
     xcb_client_message_event_t* status = waitFor(atoms.status);
     if (!status) return 1;
     const bool accepted = status->data.data32[1] & 1;
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
     }
     std::printf("accepted\n");
     std::fflush(stdout);
-    sendToTarget(atoms.drop, 0, XCB_CURRENT_TIME, 0, 0);
+    sendToTarget(atoms.drop, 0, now, 0, 0);
     xcb_client_message_event_t* finished = waitFor(atoms.finished);
     if (!finished) return 1;
     std::free(finished);
