@@ -7,6 +7,8 @@
 // Prints "accepted" and, after the window has finished with the drop,
 // "finished" (exit code 0); or "refused" (exit code 2). Exit code 1: no
 // answer from the window within 10 seconds.
+#include "xcbsupport.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -23,11 +25,7 @@ xcb_window_t source, target;
 std::string uriList;
 
 xcb_atom_t intern(const char* name) {
-    auto* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return a;
+    return InternAtom(c, name);
 }
 
 struct Atoms {
@@ -36,16 +34,7 @@ struct Atoms {
 } atoms;
 
 void sendToTarget(xcb_atom_t type, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = target;
-    m.type = type;
-    m.data.data32[0] = source;
-    m.data.data32[1] = l1;
-    m.data.data32[2] = l2;
-    m.data.data32[3] = l3;
-    m.data.data32[4] = l4;
+    const xcb_client_message_event_t m = ClientMessage(target, type, {source, l1, l2, l3, l4});
     xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
     xcb_flush(c);
 }
