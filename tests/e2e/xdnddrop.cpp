@@ -35,8 +35,10 @@ struct Atoms {
 
 void sendToTarget(xcb_atom_t type, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4) {
     const xcb_client_message_event_t m = ClientMessage(target, type, {source, l1, l2, l3, l4});
-    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
+    // Checked, so the server has passed it on before anything that follows,
+    // even a message of the next drag from another client.
+    std::free(xcb_request_check(c, xcb_send_event_checked(c, 0, target, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char*>(&m))));
 }
 
 // The window asks for the dragged data: the URI list, or nothing for any other type.
