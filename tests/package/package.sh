@@ -52,9 +52,11 @@ appstream_clean() {
 
 root=$E2E_TMP/root
 dpkg -x "$deb" "$root"
+# Control-flow protection is compiled in, but Debian 12's C start files are
+# not, so no program linked there carries the marking hardening-check asks for.
 for binary in usr/bin/lunohrai usr/libexec/lunohrai/lunohrai-media-host; do
   check "$binary hardened (stack protector, fortify, RELRO, BIND_NOW, PIE)" \
-    hardening-check --quiet "$root/$binary"
+    hardening-check --quiet --nocfprotection "$root/$binary"
 done
 check "the copyright file is machine-readable and names the licence" \
   grep -qx 'License: GPL-3+' "$root/usr/share/doc/lunohrai/copyright"
