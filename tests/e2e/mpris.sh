@@ -6,6 +6,7 @@
 # act as the bar's faces do (the stream at the sound server plays, corks,
 # plays, stops) and PropertiesChanged announces each status in order; the
 # keyboard's media keys do the same; Quit ends the program with exit code 0.
+# Without a session bus no bus is started, and the media keys still work.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -137,4 +138,27 @@ check "Raise shows the player window again" eventually 10 mapped "$(printf '0x%x
 call Quit org.mpris.MediaPlayer2
 wait_program_end
 check "Quit ends the program with exit code 0" test "$EXIT_CODE" = 0
+
+# Without a session bus: no bus is started for the program, and the media
+# keys still drive the bar.
+bus=$DBUS_SESSION_BUS_ADDRESS
+unset DBUS_SESSION_BUS_ADDRESS
+start_program "$music"
+client_geometry "$WID"
+open_dialog "$music/tone.wav"
+check "no bus: the WAV chosen" wait_title "Пісня: tone.wav"
+check "no bus: the file list in view" expand_list
+click_entry
+check "no bus: the click plays" eventually 10 stream_running
+xdotool windowactivate --sync "$WID" key XF86AudioPlay
+check "no bus: the Play key presses Play" faces_are -++ 10000
+xdotool key XF86AudioStop
+check "no bus: the Stop key stops" eventually 10 no_stream_running
+check "no bus: none started for the program" test -z "$(pgrep -f 'dbus-(launch|daemon)' -P "$APP_PID")"
+check "no bus: the program's name is on no bus" \
+  bash -c '! DBUS_SESSION_BUS_ADDRESS=$0 gdbus call --session --dest org.freedesktop.DBus \
+    --object-path / --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true' "$bus" "$NAME"
+kill -TERM "$APP_PID"
+wait_program_end
+check "no bus: ends with exit code 0" test "$EXIT_CODE" = 0
 echo "all passed"
