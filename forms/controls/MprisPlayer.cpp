@@ -54,17 +54,17 @@ qlonglong MprisPlayer::Position() const {
 }
 
 bool MprisPlayer::CanPlay() const {
-    return remote_.Player().ButtonEnabled(btPlay);
+    return remote_.Player().ButtonClickable(btPlay);
 }
 
 bool MprisPlayer::CanPause() const {
-    return remote_.Player().ButtonEnabled(btPause);
+    return remote_.Player().ButtonClickable(btPause);
 }
 
 bool MprisPlayer::CanControl() const {
     const TMediaPlayer& player = remote_.Player();
-    return player.ButtonEnabled(btPlay) || player.ButtonEnabled(btPause) ||
-           player.ButtonEnabled(btStop);
+    return player.ButtonClickable(btPlay) || player.ButtonClickable(btPause) ||
+           player.ButtonClickable(btStop);
 }
 
 void MprisPlayer::Play() {

@@ -374,9 +374,13 @@ void TMediaPlayer::Click(TMPBtnType button) {
     press(button, Source::Mouse);
 }
 
+bool TMediaPlayer::ButtonClickable(TMPBtnType b) const {
+    const bool shown = std::find(visible_.begin(), visible_.end(), b) != visible_.end();
+    return shown && ButtonEnabled(b) && GetVisible() && GetEnabled();
+}
+
 void TMediaPlayer::ClickButton(TMPBtnType button) {
-    const bool shown = std::find(visible_.begin(), visible_.end(), button) != visible_.end();
-    if (shown && ButtonEnabled(button)) pressAsHandler(button, Source::Mouse);
+    if (ButtonClickable(button)) pressAsHandler(button, Source::Mouse);
 }
 
 bool TMediaPlayer::SetProperty(const QString& name, const LayoutValue& value) {

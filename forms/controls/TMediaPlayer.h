@@ -63,9 +63,12 @@ public:
     // automatic states when the layer reported no error and a device is open.
     void Click(TMPBtnType button);
 
+    // Whether the pointer could click the face now: shown, usable, on a bar
+    // that is itself visible and enabled.
+    bool ButtonClickable(TMPBtnType b) const;
     // A click on a face from another input than the pointer (a media key, the
     // desktop's media controls): exactly what a click with the pointer does,
-    // errors shown in the error box; nothing when the face is hidden or greyed.
+    // errors shown in the error box; nothing when it is not clickable.
     void ClickButton(TMPBtnType button);
 
     // What the device says now, without touching Error(): its mode, and its
