@@ -9,13 +9,14 @@ set(CPACK_PACKAGE_VENDOR "Лунограй")
 set(CPACK_PACKAGE_CONTACT "Лунограй team <team@lunohrai.ua>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small audio and video player with a Ukrainian interface")
 # The long description, one line per element (Debian's control file wants
-# lines under 80 columns; an empty element is a paragraph break).
+# lines under 80 columns; an empty element is a paragraph break; no ";" in
+# the text, which would split an element).
 set(description_lines
     "Лунограй (Lunohrai) is a small media player with a Ukrainian interface in"
     "one narrow yellow window. Pick a file with the open button, click it in the"
     "file list to play it, and drive it with the Play, Pause and Stop bar."
     "It plays MP3, WAV, MIDI, WMA, AVI, MP1, MP2, RealAudio and more through"
-    "GStreamer; decoding runs in a separate media host process, so a damaged"
+    "GStreamer. Decoding runs in a separate media host process, so a damaged"
     "file cannot take the window down, and a video shows in a window of its own."
     "."
     "It is not a music library or a playlist manager: it plays one file at a"

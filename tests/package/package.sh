@@ -28,6 +28,16 @@ expected=$(sort <<<"./usr/bin/lunohrai
 ${icons%$'\n'}")
 check "the package holds exactly the program's files" test "$files" = "$expected"
 
+# The description: its lines within 80 columns, each one of the flowing text
+# (one leading space), none shown verbatim.
+description_flows() {
+  local LC_ALL=C.UTF-8 line
+  while IFS= read -r line; do
+    [ "${#line}" -le 80 ] && [[ $line != "  "* ]] || return 1
+  done < <(dpkg-deb -f "$deb" Description | tail -n +2)
+}
+check "the description's lines fit 80 columns and flow" description_flows
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "# Depends: $depends"
 for p in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libgstreamer1.0-0 libjpeg62-turbo libxcb1 \
