@@ -62,8 +62,8 @@ public:
     // the user confirmed a choice; on cancel or failure nothing changes.
     bool Execute();
     // Takes files chosen elsewhere (dropped on a window) as a confirmed choice
-    // of the dialog: Files and FileName set, the media host started, as after
-    // Execute. False when there are none.
+    // of the dialog: Files, FileName and ofExtensionDifferent set, the media
+    // host started, as after Execute. False when there are none.
     bool Take(const QStringList& files);
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
@@ -72,5 +72,7 @@ public:
     static int OptionFromName(const QString& name);
 
 private:
+    // DefaultExt without its leading ".".
+    QString defaultSuffix() const;
     bool running_ = false;
 };
