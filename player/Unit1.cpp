@@ -35,6 +35,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Handler("Timer1Timer", &TForm1::Timer1Timer);
     Handler("SpeedButton5Click", &TForm1::SpeedButton5Click);
     Handler("FileListBox1Click", &TForm1::FileListBox1Click);
+    Handler("FormDropFiles", &TForm1::FormDropFiles);
 }
 
 void TForm1::N3Click(TObject*) {
@@ -89,4 +90,9 @@ void TForm1::FileListBox1Click(TObject*) {
     MediaPlayer1->FileName = FileListBox1->FileName;
     MediaPlayer1->Open();
     MediaPlayer1->Play();
+}
+
+// A file dropped on the window is taken as a choice in the file-open dialog.
+void TForm1::FormDropFiles(TObject*) {
+    if (OpenDialog1->Take(DroppedFiles)) FileListBox1->FileName = OpenDialog1->FileName;
 }

@@ -44,6 +44,7 @@ public:
     void Timer1Timer(TObject* Sender);
     void SpeedButton5Click(TObject* Sender);
     void FileListBox1Click(TObject* Sender);
+    void FormDropFiles(TObject* Sender);
 
     explicit TForm1(TComponent* AOwner);
     QString ClassName() const override { return "TForm1"; }

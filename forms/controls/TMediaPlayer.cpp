@@ -2,6 +2,7 @@
 
 #include "forms/files/FileNameBytes.h"
 
+#include "forms/controls/MediaPlayerRemote.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
 
 namespace {
 // The pictures of the buttons that have one; the others show a blank face.
@@ -94,11 +96,7 @@ protected:
         const bool fire = faceAt(e->position().toPoint()) == i;
         pressed = -1, inside = false;
         update();
-        if (fire) {
-            const TMPBtnType b = owner_->visible_[i];
-            Application->CallHandler(
-                [this, b](TObject*) { owner_->press(b, TMediaPlayer::Source::Mouse); }, owner_);
-        }
+        if (fire) owner_->pressAsHandler(owner_->visible_[i], TMediaPlayer::Source::Mouse);
     }
     void keyPressEvent(QKeyEvent* e) override {
         const int last = int(owner_->visible_.size()) - 1;
@@ -107,11 +105,8 @@ protected:
         else if (e->key() == Qt::Key_Right && owner_->focus_ < last)
             ++owner_->focus_, update();
         else if (e->key() == Qt::Key_Space && last >= 0)
-            Application->CallHandler(
-                [this](TObject*) {
-                    owner_->press(owner_->visible_[owner_->focus_], TMediaPlayer::Source::Keyboard);
-                },
-                owner_);
+            owner_->pressAsHandler(owner_->visible_[owner_->focus_],
+                                   TMediaPlayer::Source::Keyboard);
         else if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right)
             QWidget::keyPressEvent(e);
     }
@@ -125,9 +120,11 @@ private:
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWidget(this), true) {
     bar_ = static_cast<MediaBarWidget*>(Widget());
     SetTabStop(true);
+    remote_ = MediaPlayerRemote::For(this);
 }
 
 TMediaPlayer::~TMediaPlayer() {
+    remote_.reset();
     // Playback ends with the bar; nothing can be reported any more.
     if (deviceOpen_) mciSendCommandA(deviceId_, MCI_CLOSE, MCI_WAIT);
 }
@@ -167,6 +164,40 @@ bool TMediaPlayer::capability(MciCapability item) {
     parms.item = item;
     return send(MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, parms) == MCIERR_NONE &&
            parms.result != 0;
+}
+
+std::optional<std::uint32_t> TMediaPlayer::query(MciStatusItem item) const {
+    if (!deviceOpen_) return std::nullopt;
+    MciStatusParms parms;
+    parms.item = item;
+    if (mciSendCommandA(deviceId_, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, parms) != MCIERR_NONE)
+        return std::nullopt;
+    return parms.result;
+}
+
+TMPModes TMediaPlayer::Mode() const {
+    switch (query(MCI_STATUS_MODE).value_or(0)) {
+    case MCI_MODE_PLAY:
+        return mpPlaying;
+    case MCI_MODE_PAUSE:
+        return mpPaused;
+    case MCI_MODE_STOP:
+        return mpStopped;
+    default:
+        return mpNotReady;
+    }
+}
+
+std::uint32_t TMediaPlayer::Position() const {
+    return query(MCI_STATUS_POSITION).value_or(0);
+}
+
+std::uint32_t TMediaPlayer::Length() const {
+    return query(MCI_STATUS_LENGTH).value_or(0);
+}
+
+void TMediaPlayer::stateChanged() const {
+    if (stateWatcher_) stateWatcher_();
 }
 
 void TMediaPlayer::requireDevice() const {
@@ -209,6 +240,7 @@ void TMediaPlayer::Open() {
     setState(btStep, caps_.hasVideo);
     setState(btBack, caps_.hasVideo);
     if (status(MCI_STATUS_MODE) == MCI_MODE_PLAY) applyPressRow(btPlay);
+    stateChanged();
 }
 
 void TMediaPlayer::Close() {
@@ -217,6 +249,7 @@ void TMediaPlayer::Close() {
     deviceOpen_ = false;
     deviceId_ = 0;
     greyAll();
+    stateChanged();
 }
 
 void TMediaPlayer::Play() {
@@ -257,6 +290,7 @@ void TMediaPlayer::setState(TMPBtnType button, bool enabled) {
     if (autoEnabled_[button] == enabled) return;
     autoEnabled_[button] = enabled;
     bar_->update();
+    stateChanged();
 }
 
 void TMediaPlayer::greyAll() {
@@ -299,6 +333,7 @@ void TMediaPlayer::MciNotify(MCIDEVICEID, MciNotifyKind) {
         return;
     }
     if (mode == MCI_MODE_STOP) applyStoppedRow();
+    stateChanged();
 }
 
 // --- presses -------------------------------------------------------------
@@ -322,13 +357,30 @@ void TMediaPlayer::runAction(TMPBtnType button) {
 }
 
 void TMediaPlayer::press(TMPBtnType button, Source source) {
+    struct Changed { // also when the action raises: the mode may have moved
+        const TMediaPlayer& player;
+        ~Changed() { player.stateChanged(); }
+    } changed{*this};
     error_ = MCIERR_NONE;
     runAction(button); // an error it raises skips the states
     if (source == Source::Keyboard || (error_ == MCIERR_NONE && deviceOpen_)) applyPressRow(button);
 }
 
+void TMediaPlayer::pressAsHandler(TMPBtnType button, Source source) {
+    Application->CallHandler([this, button, source](TObject*) { press(button, source); }, this);
+}
+
 void TMediaPlayer::Click(TMPBtnType button) {
     press(button, Source::Mouse);
+}
+
+bool TMediaPlayer::ButtonClickable(TMPBtnType b) const {
+    const bool shown = std::find(visible_.begin(), visible_.end(), b) != visible_.end();
+    return shown && ButtonEnabled(b) && GetVisible() && GetEnabled();
+}
+
+void TMediaPlayer::ClickButton(TMPBtnType button) {
+    if (ButtonClickable(button)) pressAsHandler(button, Source::Mouse);
 }
 
 bool TMediaPlayer::SetProperty(const QString& name, const LayoutValue& value) {

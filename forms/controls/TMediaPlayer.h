@@ -12,11 +12,17 @@
 
 #include <QImage>
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 inline constexpr int MPButtonCount = 9;
+// The open device's mode; mpNotReady while none is open or it does not answer.
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 class MediaBarWidget;
+class MediaPlayerRemote;
 
 class TMediaPlayer : public TControl, public MciNotifyTarget {
 public:
@@ -57,6 +63,23 @@ public:
     // automatic states when the layer reported no error and a device is open.
     void Click(TMPBtnType button);
 
+    // Whether the pointer could click the face now: shown, usable, on a bar
+    // that is itself visible and enabled.
+    bool ButtonClickable(TMPBtnType b) const;
+    // A click on a face from another input than the pointer (a media key, the
+    // desktop's media controls): exactly what a click with the pointer does,
+    // errors shown in the error box; nothing when it is not clickable.
+    void ClickButton(TMPBtnType button);
+
+    // What the device says now, without touching Error(): its mode, and its
+    // position and length in milliseconds (0 when it cannot tell).
+    TMPModes Mode() const;
+    std::uint32_t Position() const;
+    std::uint32_t Length() const;
+    // Called after anything the bar shows or plays may have changed: a press,
+    // an open or close, a completion notice, a face greyed or coloured.
+    void WatchState(std::function<void()> watcher) { stateWatcher_ = std::move(watcher); }
+
     // Completion notices of the device's play and resume requests.
     void MciNotify(MCIDEVICEID device, MciNotifyKind kind) override;
 
@@ -70,6 +93,11 @@ private:
     friend class MediaBarWidget;
     enum class Source { Mouse, Keyboard };
     void press(TMPBtnType button, Source source);
+    // A press delivered as an event handler: what escapes goes to the error box.
+    void pressAsHandler(TMPBtnType button, Source source);
+    void stateChanged() const;
+    // The device's answer to a status item, or nullopt; Error() stays.
+    std::optional<std::uint32_t> query(MciStatusItem item) const;
     void runAction(TMPBtnType button);
     // The automatic states after a press of `button`.
     void applyPressRow(TMPBtnType button);
@@ -101,4 +129,7 @@ private:
     std::vector<TMPBtnType> visible_{btPlay, btPause, btStop,   btNext, btPrev,
                                      btStep, btBack,  btRecord, btEject};
     int focus_ = 0;
+    std::function<void()> stateWatcher_;
+    // The desktop's media keys and media controls, for the first bar made.
+    std::unique_ptr<MediaPlayerRemote> remote_;
 };

@@ -3,6 +3,7 @@
 #include "forms/core/Exceptions.h"
 #include "forms/core/LayoutReader.h"
 #include "forms/core/TApplication.h"
+#include "forms/desktop/FileDrop.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/desktop/WindowFrame.h"
 #include "forms/desktop/X11Window.h"
@@ -399,6 +400,17 @@ void TForm::SetVisible(const bool& v) {
     }
     TControl::SetVisible(v);
     window_->setVisible(v);
+}
+
+bool TForm::SetEvent(const QString& name, TNotifyEvent handler) {
+    if (name != QLatin1String("OnDropFiles")) return TControl::SetEvent(name, std::move(handler));
+    if (!OnDropFiles)
+        new FileDrop(window_, [this](const QStringList& files) {
+            DroppedFiles = files;
+            Application->CallHandler(OnDropFiles, this);
+        });
+    OnDropFiles = std::move(handler);
+    return true;
 }
 
 void TForm::Show() {

@@ -53,6 +53,13 @@ public:
     // The controls in tab order, made whole after reading.
     const std::vector<TControl*>& TabList() const { return tabList_; }
 
+    // Files dropped on the window from the desktop, first the one to take.
+    // Only a form with an OnDropFiles handler takes drops; it is called once
+    // the drop is done, with DroppedFiles set.
+    TNotifyEvent OnDropFiles;
+    QStringList DroppedFiles;
+    bool SetEvent(const QString& name, TNotifyEvent handler) override;
+
     // The menu item for the verbs of embedded objects; the program embeds
     // none, so the item stays disabled.
     TMenuItem* ObjectMenuItem() const { return objectMenuItem_; }

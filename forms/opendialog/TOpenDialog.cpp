@@ -100,9 +100,7 @@ bool TOpenDialog::Execute() {
         dialog->selectNameFilter(
             filters[FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0]);
     }
-    QString ext = DefaultExt;
-    if (ext.startsWith(u'.')) ext.remove(0, 1);
-    dialog->setDefaultSuffix(ext);
+    dialog->setDefaultSuffix(defaultSuffix());
     if (Options.contains(ofForceShowHidden)) dialog->setFilter(dialog->filter() | QDir::Hidden);
     dialog->SetMultiSelect(Options.contains(ofAllowMultiSelect));
     dialog->SetSizable(Options.contains(ofEnableSizing));
@@ -114,15 +112,26 @@ bool TOpenDialog::Execute() {
     const std::unique_ptr<OpenFileDialog> owned(dialog.data());
     if (result != QDialog::Accepted || owned->Answer().isEmpty()) return false;
 
-    Files = owned->Answer();
-    FileName = Files.first();
-    // A chosen file is most likely played next: the media layer starts its
-    // host now, in the background, while the user goes on to the file list.
-    mciPrepareHost();
+    Take(owned->Answer());
     FilterIndex = std::max(int(filters.indexOf(owned->selectedNameFilter())), 0) + 1;
+    return true;
+}
+
+QString TOpenDialog::defaultSuffix() const {
+    return DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt;
+}
+
+bool TOpenDialog::Take(const QStringList& files) {
+    if (files.isEmpty()) return false;
+    Files = files;
+    FileName = Files.first();
+    const QString ext = defaultSuffix();
     if (!ext.isEmpty() && QFileInfo(FileName).suffix().compare(ext, Qt::CaseInsensitive) != 0)
         Options.insert(ofExtensionDifferent);
     else
         Options.erase(ofExtensionDifferent);
+    // A chosen file is most likely played next: the media layer starts its
+    // host now, in the background, while the user goes on to the file list.
+    mciPrepareHost();
     return true;
 }

@@ -61,6 +61,10 @@ public:
     // Runs the dialog modally (timers and painting go on meanwhile). True when
     // the user confirmed a choice; on cancel or failure nothing changes.
     bool Execute();
+    // Takes files chosen elsewhere (dropped on a window) as a confirmed choice
+    // of the dialog: Files, FileName and ofExtensionDifferent set, the media
+    // host started, as after Execute. False when there are none.
+    bool Take(const QStringList& files);
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
 
@@ -68,5 +72,7 @@ public:
     static int OptionFromName(const QString& name);
 
 private:
+    // DefaultExt without its leading ".".
+    QString defaultSuffix() const;
     bool running_ = false;
 };

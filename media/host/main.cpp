@@ -9,11 +9,18 @@
 #include "media/host/ProcessSetup.h"
 
 #include <X11/Xlib.h>
+#include <cstdio>
 #include <cstdlib>
 #include <gst/gst.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Run by hand from a terminal it would only wait for requests that never come.
+    if (isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "%s: the media host of lunohrai, started by the program only\n",
+                     argv[0]);
+        return 1;
+    }
     const pid_t parent = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
     const int fd = takeProtocolChannel(parent);
     // The picture's window is made on a streaming thread and served on the

@@ -2,6 +2,8 @@
 // a _NET_CLOSE_WINDOW request to the root window; the manager then sends the
 // window its WM_DELETE_WINDOW.
 //   e2e_closewindow <window id>
+#include "xcbsupport.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -16,18 +18,11 @@ int main(int argc, char** argv) {
     const auto window = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return 1;
-    const char* name = "_NET_CLOSE_WINDOW";
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply) return 1;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = reply->atom;
-    event.data.data32[0] = XCB_CURRENT_TIME;
-    event.data.data32[1] = 2; // from a pager or taskbar
-    std::free(reply);
+    const xcb_atom_t closeWindow = InternAtom(c, "_NET_CLOSE_WINDOW");
+    if (closeWindow == XCB_ATOM_NONE) return 1;
+    // From a pager or taskbar (2), now.
+    const xcb_client_message_event_t event =
+        ClientMessage(window, closeWindow, {XCB_CURRENT_TIME, 2, 0, 0, 0});
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // Checked: the request is carried out before this program ends.
     xcb_generic_error_t* error =

@@ -275,3 +275,37 @@ open_dialog() {
   xdotool type --delay 10 "$1"
   xdotool key Return
 }
+
+# A session bus of the test's own (its address exported for the program and
+# the test's bus clients), ready once it has printed its address.
+start_session_bus() {
+  local fifo=$E2E_TMP/bus-address address
+  mkfifo "$fifo"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_TMP/session-bus" \
+    --print-address=3 3>"$fifo" >"$E2E_TMP/bus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  read -r -t 10 address <"$fifo" || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=$address
+}
+
+# A sound server of the test's own with one null sink. The program and its
+# media host find it through XDG_RUNTIME_DIR, which start_program sets to
+# E2E_TMP; sound_pactl asks it.
+sound_pactl() { HOME=$E2E_TMP/home XDG_RUNTIME_DIR=$E2E_TMP pactl "$@"; }
+start_sound_server() {
+  mkdir -p "$E2E_TMP/home"
+  unset PULSE_SERVER
+  HOME=$E2E_TMP/home XDG_RUNTIME_DIR=$E2E_TMP pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --load=module-native-protocol-unix "--load=module-null-sink sink_name=e2e" \
+    >"$E2E_TMP/pulse.log" 2>&1 &
+  E2E_PIDS+=($!)
+  eventually 10 sound_pactl info >/dev/null 2>&1 || fail "the sound server did not start"
+}
+# The state of each stream at the sound server, one a line: running or corked.
+stream_states() {
+  sound_pactl list sink-inputs | awk '/Corked: yes/ {print "corked"} /Corked: no/ {print "running"}'
+}
+# Exactly one stream, and it plays.
+stream_running() { test "$(stream_states)" = running; }
+# No stream plays (none at all, or only corked ones).
+no_stream_running() { ! stream_states | grep -q running; }

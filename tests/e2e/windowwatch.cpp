@@ -4,6 +4,8 @@
 //   <window> name <title>
 //   <window> map | unmap
 // Runs until it is killed.
+#include "xcbsupport.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -16,11 +18,7 @@ xcb_connection_t* c;
 xcb_atom_t netWmName;
 
 xcb_atom_t intern(const char* name) {
-    auto* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return a;
+    return InternAtom(c, name);
 }
 
 void printName(xcb_window_t w) {

@@ -1,0 +1,43 @@
+#include "forms/controls/MediaKeys.h"
+
+#include "forms/controls/MediaPlayerRemote.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <optional>
+
+namespace {
+std::optional<MediaPlayerRemote::Command> commandOf(int key) {
+    switch (key) {
+    case Qt::Key_MediaPlay:
+        return MediaPlayerRemote::Command::Play;
+    case Qt::Key_MediaPause:
+        return MediaPlayerRemote::Command::Pause;
+    case Qt::Key_MediaTogglePlayPause:
+        return MediaPlayerRemote::Command::PlayPause;
+    case Qt::Key_MediaStop:
+        return MediaPlayerRemote::Command::Stop;
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+MediaKeys::MediaKeys(MediaPlayerRemote& remote) : remote_(remote) {
+    qApp->installEventFilter(this);
+}
+
+MediaKeys::~MediaKeys() {
+    qApp->removeEventFilter(this);
+}
+
+bool MediaKeys::eventFilter(QObject* receiver, QEvent* event) {
+    // A key reaches the window system's window first, then the focused
+    // widget: it is taken once, at the widget.
+    if (event->type() != QEvent::KeyPress || !receiver->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto command = commandOf(key->key());
+    if (!command) return false;
+    if (!key->isAutoRepeat()) remote_.Run(*command);
+    return true;
+}

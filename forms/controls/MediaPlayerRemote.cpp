@@ -1,0 +1,67 @@
+#include "forms/controls/MediaPlayerRemote.h"
+
+#include "forms/controls/MediaKeys.h"
+#include "forms/controls/MprisBus.h"
+#include "forms/controls/TMediaPlayer.h"
+#include "forms/core/TApplication.h"
+
+#include <QTimer>
+
+namespace {
+bool taken = false; // a bar of the program has the remote
+} // namespace
+
+std::unique_ptr<MediaPlayerRemote> MediaPlayerRemote::For(TMediaPlayer* player) {
+    if (taken) return nullptr;
+    return std::unique_ptr<MediaPlayerRemote>(new MediaPlayerRemote(player));
+}
+
+MediaPlayerRemote::MediaPlayerRemote(TMediaPlayer* player)
+    : player_(player), keys_(std::make_unique<MediaKeys>(*this)), bus_(MprisBus::Start(*this)) {
+    taken = true;
+}
+
+MediaPlayerRemote::~MediaPlayerRemote() {
+    taken = false;
+}
+
+void MediaPlayerRemote::Run(Command command) {
+    switch (command) {
+    case Command::Play:
+        player_->ClickButton(btPlay);
+        break;
+    case Command::Pause:
+        // Pause on a paused device would resume it: the bar's face toggles,
+        // the command does not.
+        if (player_->Mode() == mpPlaying) player_->ClickButton(btPause);
+        break;
+    case Command::PlayPause:
+        player_->ClickButton(player_->Mode() == mpPlaying ? btPause : btPlay);
+        break;
+    case Command::Stop:
+        player_->ClickButton(btStop);
+        break;
+    }
+}
+
+void MediaPlayerRemote::Queue(Command command) {
+    QTimer::singleShot(0, this, [this, command] { Run(command); });
+}
+
+TForm* MediaPlayerRemote::form() const {
+    for (TComponent* c = player_->Owner(); c; c = c->Owner())
+        if (auto* form = dynamic_cast<TForm*>(c)) return form;
+    return nullptr;
+}
+
+void MediaPlayerRemote::Raise() {
+    QTimer::singleShot(0, this, [this] {
+        if (TForm* f = form()) Application->CallHandler([f](TObject*) { f->Show(); }, f);
+    });
+}
+
+void MediaPlayerRemote::Quit() {
+    QTimer::singleShot(0, this, [this] {
+        if (TForm* f = form()) Application->CallHandler([f](TObject*) { f->Close(); }, f);
+    });
+}

@@ -1,0 +1,14 @@
+#include "forms/controls/MprisRoot.h"
+
+#include "forms/controls/MediaPlayerRemote.h"
+
+MprisRoot::MprisRoot(QObject* object, MediaPlayerRemote& remote)
+    : QDBusAbstractAdaptor(object), remote_(remote) {}
+
+void MprisRoot::Raise() {
+    remote_.Raise();
+}
+
+void MprisRoot::Quit() {
+    remote_.Quit();
+}
