@@ -2,6 +2,7 @@
 
 #include "forms/controls/MprisPlayer.h"
 #include "forms/controls/MprisRoot.h"
+#include "forms/desktop/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,9 +10,9 @@
 #include <unistd.h>
 
 std::unique_ptr<MprisBus> MprisBus::Start(MediaPlayerRemote& remote) {
-    // Only the address the session gives: Qt's own session bus would let the
+    // Only the bus the session has: Qt's own session bus would let the
     // D-Bus library launch a bus of its own when there is none.
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QString address = QString::fromStdString(SessionBusAddress());
     if (address.isEmpty()) return nullptr;
     return std::unique_ptr<MprisBus>(new MprisBus(remote, address));
 }

@@ -3,7 +3,7 @@
 // (MPRIS 2): the object /org/mpris/MediaPlayer2 with its two interfaces, under
 // the name org.mpris.MediaPlayer2.lunohrai, or that name with
 // ".instance<pid>" when another copy of the program holds it.
-// Only a bus the session names (DBUS_SESSION_BUS_ADDRESS) is used: without
+// Only the session's own bus (its address, or the user's bus socket) is used: without
 // one nothing starts, and no bus is ever launched.
 
 #include <QObject>
