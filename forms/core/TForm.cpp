@@ -1,5 +1,6 @@
 #include "forms/core/TForm.h"
 
+#include "forms/core/ControlAccessible.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/LayoutReader.h"
 #include "forms/core/TApplication.h"
@@ -377,6 +378,12 @@ void TForm::ScaleBy(int num, int den) {
         c->ScaleBy(num, den);
     clientWidth_ = static_cast<int>(std::lround(double(clientWidth_) * num / den));
     clientHeight_ = static_cast<int>(std::lround(double(clientHeight_) * num / den));
+}
+
+QAccessibleInterface* TForm::CreateAccessible() {
+    return new ControlAccessible(this, borderStyle_ == TFormBorderStyle::bsDialog
+                                           ? QAccessible::Dialog
+                                           : QAccessible::Window);
 }
 
 void TForm::placeAtFirstShow() {

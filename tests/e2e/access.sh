@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# A screen reader's view of the real program: with a private session bus and
+# the accessibility bus, the tree read over AT-SPI gives every control of
+# both windows its role, name, states and actions; Tab and the bar's Left and
+# Right move the focus there too. A file is chosen through the open button's
+# Press action, and once its entry is clicked, the bar's Press actions alone
+# play, pause, stop and play it again: the sound server's stream and the
+# bar's states in the tree follow. The Exit button's Press ends the program.
+PROGRAM=$(realpath "$1")
+source "$(dirname "$0")/lib.sh"
+start_display
+start_accessibility_bus
+start_sound_server
+
+music=$E2E_TMP/music
+mkdir -p "$music"
+name=tone.wav
+make_tone "$music/$name" 60
+
+start_program "$music"
+client_geometry "$WID"
+button="push button"
+check "the player window is a frame named by its title" \
+  eventually 10 a11y_is frame "Пісня: *... Лунограй" +showing
+
+# role | name | states | actions | description
+while IFS='|' read -r role label states actions description; do
+  # shellcheck disable=SC2086
+  check "$role '$label' $states" a11y_is "$role" "$label" $states
+  check "$role '$label' actions '$actions'" test "$(a11y_field "$role" "$label" 6)" = "$actions"
+  check "$role '$label' description" test "$(a11y_field "$role" "$label" 4)" = "$description"
+done <<'TABLE'
+push button|Автор|+showing +enabled -focusable|Press|
+push button|Показати список|+showing +enabled -focusable|Press|
+push button|Сховати список|-showing -focusable|Press|
+push button|Відкрити файл|+showing +enabled -focusable|Press|
+list||+showing +focusable||Для вибору файла чолкніть на ньому два рази
+animation|Пошук файлів|+showing +animated||
+text|Ім’я файлу|+showing +focusable +editable||
+tool bar||+showing||
+push button|Відтворити|+showing +focusable -enabled|Press|
+push button|Пауза|+showing +focusable -enabled|Press|
+push button|Стоп|+showing +focusable -enabled|Press|
+TABLE
+check "the file-name line reads as it stands" test "$(a11y_field text "Ім’я файлу" 7)" = "*... Лунограй"
+
+# A greyed bar button's Press does what a click does: nothing, and no error
+# box. The presses run in order, so once the info window is up the Play
+# press is done.
+a11y_press "$button" "Відтворити"
+a11y_press "$button" "Автор"
+check "the info window is a dialog named Інфо" eventually 10 a11y_is dialog "Інфо" +showing +active
+no_error_box() { ! error_box >/dev/null; }
+check "no error box for the greyed Play" no_error_box
+while IFS='|' read -r role label states actions description; do
+  # shellcheck disable=SC2086
+  check "info: $role '$label' $states" a11y_is "$role" "$label" $states
+  check "info: $role '$label' actions '$actions'" test "$(a11y_field "$role" "$label" 6)" = "$actions"
+  check "info: $role '$label' description" test "$(a11y_field "$role" "$label" 4)" = "$description"
+done <<'TABLE'
+image|Фото|+showing||Місце для фотографії: сіре слово «Фото» навскіс на білому полі
+label|Лунограй|+showing||
+label|2007|+showing||
+push button|Закрити|+showing +enabled -focusable|Press|
+TABLE
+check "the info window holds two panels" test "$(a11y_tree | grep -c '^[0-9]*|panel|')" -ge 2
+
+# The close button's Press: the info window goes, Exit stands in Author's place.
+a11y_press "$button" "Закрити"
+check "the info window closed" eventually 10 a11y_is dialog "Інфо" -showing
+check "Exit shown, named by its caption" eventually 10 a11y_is "$button" "Вихід" +showing +enabled
+check "Author hidden" a11y_is "$button" "Автор" -showing
+
+# Focus: Tab reaches the file-name line and the bar, whose focused button
+# takes the focus in the tree; Left and Right move it from button to button.
+focus_log=$E2E_TMP/focus.log
+$A11Y focus-events "$APP_PID" >"$focus_log" 2>"$E2E_TMP/focus.err" &
+E2E_PIDS+=($!)
+check "the focus listener is ready" eventually 10 grep -q listening "$focus_log"
+xdotool windowactivate --sync "$WID"
+lines() { wc -l <"$focus_log"; }
+focus_moved_since() { test "$(lines)" -gt "$1"; }
+tab_to_bar() {
+  local _ before
+  for _ in $(seq 9); do
+    before=$(lines)
+    xdotool key Tab
+    eventually 5 focus_moved_since "$before" || continue
+    grep -q '^text|Ім’я файлу$' "$focus_log" && tail -n1 "$focus_log" | grep -q "^$button|Відтворити$" && return 0
+  done
+  return 1
+}
+check "Tab: the file-name line, then the bar's Play take the focus" tab_to_bar
+check "Play focused in the tree" a11y_is "$button" "Відтворити" +focused
+last_focus_is() { tail -n1 "$focus_log" | grep -q "^$button|$1$"; }
+xdotool key Right
+check "Right: Pause takes the focus" eventually 5 last_focus_is "Пауза"
+xdotool key Right
+check "Right: Stop takes the focus" eventually 5 last_focus_is "Стоп"
+xdotool key Left
+check "Left: Pause takes the focus again" eventually 5 last_focus_is "Пауза"
+check "Pause focused in the tree, Play not" a11y_is "$button" "Пауза" +focused
+check "Play not focused" a11y_is "$button" "Відтворити" -focused
+
+# The open button's Press opens the dialog; the chosen file names the frame.
+a11y_press "$button" "Відкрити файл"
+choose_in_dialog "$music/$name"
+check "the frame follows the title" eventually 10 a11y_is frame "Пісня: $name" +showing
+check "the file-name line reads the file's name" eventually 10 test "$(a11y_field text "Ім’я файлу" 7)" = "$name"
+
+# Expand by its Press; the entry is clicked, which opens and plays the file.
+a11y_press "$button" "Показати список"
+check "collapse shown" eventually 10 a11y_is "$button" "Сховати список" +showing
+check "expand hidden" a11y_is "$button" "Показати список" -showing
+check "the file list in view" eventually 10 screen_pixel_is $((CX + 100)) $((CY + 70)) C0C0C0
+check "the entry is a list item named by the file" a11y_is "list item" "$name" +selected
+click_entry
+check "playing: a stream at the sound server" eventually 15 stream_is no
+check "Play enabled" eventually 10 a11y_is "$button" "Відтворити" +enabled
+check "Pause and Stop greyed" a11y_is "$button" "Пауза" -enabled
+check "Stop greyed" a11y_is "$button" "Стоп" -enabled
+
+# The bar's Press actions alone from here on.
+bar_is() { # bar_is <Play> <Pause> <Stop>, each +enabled or -enabled
+  a11y_is "$button" "Відтворити" "$1" && a11y_is "$button" "Пауза" "$2" && a11y_is "$button" "Стоп" "$3"
+}
+a11y_press "$button" "Відтворити"
+check "Play: Play greyed, Pause and Stop enabled" eventually 10 bar_is -enabled +enabled +enabled
+check "Play: the stream plays on" stream_is no
+a11y_press "$button" "Пауза"
+check "Pause: the stream is held" eventually 10 stream_is yes
+check "Pause: Play enabled" eventually 10 bar_is +enabled +enabled +enabled
+a11y_press "$button" "Відтворити"
+check "Play after Pause: the stream plays" eventually 10 stream_is no
+check "Play after Pause: Play greyed" eventually 10 bar_is -enabled +enabled +enabled
+a11y_press "$button" "Стоп"
+check "Stop: the stream is held" eventually 10 stream_is yes
+check "Stop: Play enabled, Pause and Stop greyed" eventually 10 bar_is +enabled -enabled -enabled
+a11y_press "$button" "Відтворити"
+check "Play alone plays the stopped file again" eventually 10 stream_is no
+check "Play: Play greyed, Pause and Stop enabled again" eventually 10 bar_is -enabled +enabled +enabled
+
+# The Exit button's Press ends the program quietly.
+a11y_press "$button" "Вихід"
+wait_program_end
+check "Exit's Press ends the program with exit code 0" test "$EXIT_CODE" = 0
+echo "all passed"
