@@ -117,7 +117,18 @@ protected:
         else if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right)
             QWidget::keyPressEvent(e);
     }
-    void focusInEvent(QFocusEvent* e) override { QWidget::focusInEvent(e), markMoved(); }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        update();
+        // The toolkit tells of the bar's own focus once this returns; the
+        // focused button's follows it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus()) owner_->notifyButton(owner_->FocusedButton(), QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
+    }
     void focusOutEvent(QFocusEvent* e) override { update(), QWidget::focusOutEvent(e); }
 
 private:

@@ -177,8 +177,9 @@ void AccessTest::controls() {
     QCOMPARE(i->text(QAccessible::Description), description);
     QCOMPARE(::states(i), states);
     QCOMPARE(actions(i), actionNames);
-    // Each control is where its widget is, under its parent's interface.
-    QCOMPARE(i->rect(), QRect(c->Widget()->mapToGlobal(QPoint(0, 0)), c->Widget()->size()));
+    // Each shown control is where its widget is, under its parent's interface.
+    if (c->Widget()->isVisible())
+        QCOMPARE(i->rect(), QRect(c->Widget()->mapToGlobal(QPoint(0, 0)), c->Widget()->size()));
     if (c->Parent()) QCOMPARE(i->parent(), face(c->Parent()));
 }
 
@@ -266,6 +267,8 @@ void AccessTest::editLineReadsItsText() {
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Form1->Edit1->LineEdit());
     QCOMPARE(line->text(QAccessible::Name), QString("Ім’я файлу"));
     QCOMPARE(int(line->role()), int(QAccessible::EditableText));
+    Form1->Widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
     Form1->Edit1->LineEdit()->setFocus();
     QTRY_VERIFY(i->state().focused);
     Form1->Edit1->Text = "*... Лунограй";

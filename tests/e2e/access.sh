@@ -36,8 +36,8 @@ push button|Сховати список|-showing -focusable|Press|
 push button|Відкрити файл|+showing +enabled -focusable|Press|
 list||+showing +focusable||Для вибору файла чолкніть на ньому два рази
 animation|Пошук файлів|+showing +animated||
-text|Ім’я файлу|+showing +focusable +editable||
-tool bar||+showing||
+text|Ім’я файлу|+showing +focusable +editable|SetFocus|
+tool bar||+showing +focusable|SetFocus|
 push button|Відтворити|+showing +focusable -enabled|Press|
 push button|Пауза|+showing +focusable -enabled|Press|
 push button|Стоп|+showing +focusable -enabled|Press|
@@ -90,7 +90,7 @@ tab_to_bar() {
   done
   return 1
 }
-check "Tab: the file-name line, then the bar's Play take the focus" tab_to_bar
+tab_to_bar || { cat "$focus_log" "$E2E_TMP/focus.err" >&2; fail "Tab: the file-name line, then the bar's Play take the focus"; }
 check "Play focused in the tree" a11y_is "$button" "Відтворити" +focused
 last_focus_is() { tail -n1 "$focus_log" | grep -q "^$button|$1$"; }
 xdotool key Right
