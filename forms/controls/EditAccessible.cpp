@@ -7,24 +7,30 @@
 EditAccessible::EditAccessible(TEdit* edit)
     : ControlAccessible(edit, QAccessible::EditableText), edit_(edit) {}
 
+// While its form is still being made or stays hidden, the line answers for
+// itself: its editing widget is made only once the line can be seen or used.
 QAccessibleInterface* EditAccessible::line() const {
+    if (!widget()->isVisible()) return nullptr;
     return QAccessible::queryAccessibleInterface(edit_->LineEdit());
 }
 
 QString EditAccessible::text(QAccessible::Text t) const {
-    return line()->text(t);
+    if (QAccessibleInterface* l = line()) return l->text(t);
+    return t == QAccessible::Value ? edit_->GetText() : ControlAccessible::text(t);
 }
 
 void EditAccessible::setText(QAccessible::Text t, const QString& text) {
-    line()->setText(t, text);
+    if (QAccessibleInterface* l = line()) l->setText(t, text);
 }
 
 QAccessible::State EditAccessible::state() const {
-    return line()->state();
+    QAccessibleInterface* l = line();
+    return l ? l->state() : ControlAccessible::state();
 }
 
 void* EditAccessible::interface_cast(QAccessible::InterfaceType t) {
-    return line()->interface_cast(t);
+    QAccessibleInterface* l = line();
+    return l ? l->interface_cast(t) : ControlAccessible::interface_cast(t);
 }
 
 int EditAccessible::childCount() const {

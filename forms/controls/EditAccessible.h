@@ -1,8 +1,8 @@
 #pragma once
 // A one-line edit as assistive technology sees it: a text with its stored
 // name and the text the line holds. The editing widget is made when the edit
-// is first used; a screen reader asking about the line is such a use, and
-// from then on the editing widget's own interface answers for the line.
+// is first used; a screen reader asking about a line that can be seen is such
+// a use, and from then on the editing widget's own interface answers for it.
 
 #include "forms/core/ControlAccessible.h"
 

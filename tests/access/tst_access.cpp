@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -70,10 +71,12 @@ private slots:
     void controls();
     void barButtons();
     void windowsFollowTheirTitles();
+    void namesFollowCaptions();
     void pressRunsTheClick();
     void pressOnAHiddenButtonDoesNothing();
     void animationStateFollowsPlaying();
     void editLineReadsItsText();
+    void editLineOfAHiddenFormStaysUnmade();
     void fileListEntriesAndHint();
     void barFocusMarkMovesTheFocus();
     void greyedBarButtonPressDoesNothing();
@@ -114,7 +117,7 @@ void AccessTest::controls_data() {
     row("Author", "player", "SpeedButton1") << int(QAccessible::Button) << "Автор"
                                             << ""
                                             << "" << QStringList{press};
-    row("Exit", "player", "SpeedButton2") << int(QAccessible::Button) << ""
+    row("Exit", "player", "SpeedButton2") << int(QAccessible::Button) << "Вихід"
                                           << ""
                                           << "invisible" << QStringList{press};
     row("expand", "player", "SpeedButton3") << int(QAccessible::Button) << "Показати список"
@@ -218,6 +221,19 @@ void AccessTest::windowsFollowTheirTitles() {
     AboutBox1->Caption = "Інфо";
 }
 
+// A caption names its control; without one, the stored name does.
+void AccessTest::namesFollowCaptions() {
+    QAccessibleInterface* open = face(Form1->SpeedButton5);
+    Form1->SpeedButton5->Caption = "Файл";
+    QCOMPARE(open->text(QAccessible::Name), QString("Файл"));
+    Form1->SpeedButton5->Caption = "";
+    QCOMPARE(open->text(QAccessible::Name), QString("Відкрити файл"));
+    QAccessibleInterface* year = face(AboutBox1->Label2);
+    AboutBox1->Label2->Caption = "2008";
+    QCOMPARE(year->text(QAccessible::Name), QString("2008"));
+    AboutBox1->Label2->Caption = "2007";
+}
+
 // Press runs the button's click once the call returned: expand, then collapse.
 void AccessTest::pressRunsTheClick() {
     press(face(Form1->SpeedButton3));
@@ -272,6 +288,19 @@ void AccessTest::editLineReadsItsText() {
     Form1->Edit1->LineEdit()->setFocus();
     QTRY_VERIFY(i->state().focused);
     Form1->Edit1->Text = "*... Лунограй";
+}
+
+// A line that cannot be seen answers for itself: its editing widget, and the
+// tab order with it, are made only once it can be seen or used.
+void AccessTest::editLineOfAHiddenFormStaysUnmade() {
+    std::unique_ptr<TForm1> hidden(new TForm1(Application));
+    hidden->ReadLayout();
+    QAccessibleInterface* i = face(hidden->Edit1);
+    QCOMPARE(i->text(QAccessible::Name), QString("Ім’я файлу"));
+    QCOMPARE(i->text(QAccessible::Value), QString("*... Лунограй"));
+    QCOMPARE(int(i->role()), int(QAccessible::EditableText));
+    QVERIFY(i->state().focusable);
+    QCOMPARE(hidden->Edit1->Widget()->findChild<QLineEdit*>(), nullptr);
 }
 
 void AccessTest::fileListEntriesAndHint() {
