@@ -1,5 +1,6 @@
 #include "forms/core/TForm.h"
 
+#include "forms/core/AccessibleNotify.h"
 #include "forms/core/ControlAccessible.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/LayoutReader.h"
@@ -208,6 +209,7 @@ QString TForm::GetCaption() const {
 void TForm::SetCaption(const QString& c) {
     window_->setWindowTitle(c);
     if (c.isEmpty()) X11Window::ClearTitle(window_->windowHandle());
+    NotifyAccessible(window_, QAccessible::NameChanged); // the toolkit tells no title
 }
 
 bool TForm::resizable() const {

@@ -2,7 +2,8 @@
 # A screen reader's view of the real program: with a private session bus and
 # the accessibility bus, the tree read over AT-SPI gives every control of
 # both windows its role, name, states and actions; Tab and the bar's Left and
-# Right move the focus there too. A file is chosen through the open button's
+# Right move the focus there too, and every change is told as it happens.
+# A file is chosen through the open button's
 # Press action, and once its entry is clicked, the bar's Press actions alone
 # play, pause, stop and play it again: the sound server's stream and the
 # bar's states in the tree follow. The Exit button's Press ends the program.
@@ -22,6 +23,17 @@ client_geometry "$WID"
 button="push button"
 check "the player window is a frame named by its title" \
   eventually 10 a11y_is frame "Пісня: *... Лунограй" +showing
+
+# What the program tells a screen reader as it happens: focus, enabled
+# states and names, a line each.
+events_log=$E2E_TMP/events.log
+$A11Y events "$APP_PID" >"$events_log" 2>"$E2E_TMP/events.err" &
+E2E_PIDS+=($!)
+check "the event listener is ready" eventually 10 grep -q listening "$events_log"
+events_now() { wc -l <"$events_log"; }
+# Whether a line was told after the first <n> lines of the log.
+told_since() { tail -n +$(($1 + 1)) "$events_log" | grep -qxF "$2"; }
+focus_lines() { grep '^focused|' "$events_log" || true; }
 
 # role | name | states | actions | description
 while IFS='|' read -r role label states actions description; do
@@ -72,27 +84,24 @@ check "Exit shown, named by its caption" eventually 10 a11y_is "$button" "Вих
 check "Author hidden" a11y_is "$button" "Автор" -showing
 
 # Focus: Tab reaches the file-name line and the bar, whose focused button
-# takes the focus in the tree; Left and Right move it from button to button.
-focus_log=$E2E_TMP/focus.log
-$A11Y focus-events "$APP_PID" >"$focus_log" 2>"$E2E_TMP/focus.err" &
-E2E_PIDS+=($!)
-check "the focus listener is ready" eventually 10 grep -q listening "$focus_log"
+# takes the focus; Left and Right move it from button to button.
 xdotool windowactivate --sync "$WID"
-lines() { wc -l <"$focus_log"; }
-focus_moved_since() { test "$(lines)" -gt "$1"; }
+# The bar takes the focus first, then its focused button does.
+focus_settled_after() { test "$(focus_lines | wc -l)" -gt "$1" && test "$(focus_lines | tail -n1)" != "focused|tool bar||1"; }
 tab_to_bar() {
   local _ before
   for _ in $(seq 9); do
-    before=$(lines)
+    before=$(focus_lines | wc -l)
     xdotool key Tab
-    eventually 5 focus_moved_since "$before" || continue
-    grep -q '^text|Ім’я файлу$' "$focus_log" && tail -n1 "$focus_log" | grep -q "^$button|Відтворити$" && return 0
+    eventually 5 focus_settled_after "$before" || continue
+    focus_lines | grep -qxF "focused|text|Ім’я файлу|1" &&
+      test "$(focus_lines | tail -n1)" = "focused|$button|Відтворити|1" && return 0
   done
   return 1
 }
-tab_to_bar || { cat "$focus_log" "$E2E_TMP/focus.err" >&2; fail "Tab: the file-name line, then the bar's Play take the focus"; }
+tab_to_bar || { cat "$events_log" "$E2E_TMP/events.err" >&2; fail "Tab: the file-name line, then the bar's Play take the focus"; }
 check "Play focused in the tree" a11y_is "$button" "Відтворити" +focused
-last_focus_is() { tail -n1 "$focus_log" | grep -q "^$button|$1$"; }
+last_focus_is() { test "$(focus_lines | tail -n1)" = "focused|$button|$1|1"; }
 xdotool key Right
 check "Right: Pause takes the focus" eventually 5 last_focus_is "Пауза"
 xdotool key Right
@@ -106,6 +115,8 @@ check "Play not focused" a11y_is "$button" "Відтворити" -focused
 a11y_press "$button" "Відкрити файл"
 choose_in_dialog "$music/$name"
 check "the frame follows the title" eventually 10 a11y_is frame "Пісня: $name" +showing
+title_told() { grep -q "^name|frame|.*|Пісня: $name\$" "$events_log"; }
+check "the new title is told" eventually 10 title_told
 check "the file-name line reads the file's name" eventually 10 test "$(a11y_field text "Ім’я файлу" 7)" = "$name"
 
 # Expand by its Press; the entry is clicked, which opens and plays the file.
@@ -124,8 +135,12 @@ check "Stop greyed" a11y_is "$button" "Стоп" -enabled
 bar_is() { # bar_is <Play> <Pause> <Stop>, each +enabled or -enabled
   a11y_is "$button" "Відтворити" "$1" && a11y_is "$button" "Пауза" "$2" && a11y_is "$button" "Стоп" "$3"
 }
+since=$(events_now)
 a11y_press "$button" "Відтворити"
 check "Play: Play greyed, Pause and Stop enabled" eventually 10 bar_is -enabled +enabled +enabled
+check "Play: the changes are told" eventually 10 told_since "$since" "enabled|$button|Пауза|1"
+check "Play: Stop told enabled" told_since "$since" "enabled|$button|Стоп|1"
+check "Play: Play told greyed" told_since "$since" "enabled|$button|Відтворити|0"
 check "Play: the stream plays on" stream_is no
 a11y_press "$button" "Пауза"
 check "Pause: the stream is held" eventually 10 stream_is yes
@@ -133,9 +148,13 @@ check "Pause: Play enabled" eventually 10 bar_is +enabled +enabled +enabled
 a11y_press "$button" "Відтворити"
 check "Play after Pause: the stream plays" eventually 10 stream_is no
 check "Play after Pause: Play greyed" eventually 10 bar_is -enabled +enabled +enabled
+since=$(events_now)
 a11y_press "$button" "Стоп"
 check "Stop: the stream is held" eventually 10 stream_is yes
 check "Stop: Play enabled, Pause and Stop greyed" eventually 10 bar_is +enabled -enabled -enabled
+check "Stop: the changes are told" eventually 10 told_since "$since" "enabled|$button|Стоп|0"
+check "Stop: Pause told greyed" told_since "$since" "enabled|$button|Пауза|0"
+check "Stop: Play told enabled" told_since "$since" "enabled|$button|Відтворити|1"
 a11y_press "$button" "Відтворити"
 check "Play alone plays the stopped file again" eventually 10 stream_is no
 check "Play: Play greyed, Pause and Stop enabled again" eventually 10 bar_is -enabled +enabled +enabled

@@ -6,8 +6,12 @@
                                      actions, text
   atspi.py press PID ROLE NAME       runs the Press action of the first shown
                                      object of that role and name
-  atspi.py focus-events PID          prints "role|name" for each object of the
-                                     program that gains the focus, until killed
+  atspi.py events PID                prints a line for each object of the
+                                     program that gains the focus
+                                     ("focused|role|name|1"), turns enabled or
+                                     not ("enabled|role|name|1" or 0) or takes
+                                     a new name ("name|role|name|new name"),
+                                     until killed
 
 The program is found by its process id among the applications on the
 accessibility bus. States are those a screen reader speaks or acts on."""
@@ -88,13 +92,20 @@ def press(pid, role, name):
     sys.exit(f"no shown {role} named {name!r} with a Press action")
 
 
-def focus_events(pid):
-    def gained(event):
+def events(pid):
+    def seen(event):
         source = event.source
-        if event.detail1 == 1 and source.get_process_id() == pid:
-            print(f"{source.getRoleName()}|{source.name}", flush=True)
+        if source.get_process_id() != pid:
+            return
+        kind = event.type.split(":")[-1] if "state-changed" in event.type else "name"
+        if kind == "focused" and event.detail1 != 1:
+            return
+        value = source.name if kind == "name" else str(event.detail1)
+        print(f"{kind}|{source.getRoleName()}|{source.name}|{value}", flush=True)
 
-    pyatspi.Registry.registerEventListener(gained, "object:state-changed:focused")
+    for kind in ("object:state-changed:focused", "object:state-changed:enabled",
+                 "object:property-change:accessible-name"):
+        pyatspi.Registry.registerEventListener(seen, kind)
     print("listening", flush=True)
     pyatspi.Registry.start()
 
@@ -105,8 +116,8 @@ def main():
         tree(pid)
     elif command == "press":
         press(pid, sys.argv[3], sys.argv[4])
-    elif command == "focus-events":
-        focus_events(pid)
+    elif command == "events":
+        events(pid)
     else:
         sys.exit(f"unknown command {command}")
 
