@@ -353,13 +353,22 @@ void AccessTest::greyedBarButtonPressDoesNothing() {
     Form1->SpeedButton4Click(nullptr);
 }
 
-// Over a real device the bar's states in the tree follow its faces, and the
-// Press actions do what clicks do.
+// Over a real device, opened from the keyboard, the bar's states in the tree
+// follow its faces, and the Press actions do what clicks do.
 void AccessTest::barFollowsTheDevice() {
     TMediaPlayer* bar = Form1->MediaPlayer1;
-    bar->FileName = dir_.filePath("пісня.wav");
-    bar->Open();
-    QCOMPARE(barStates(), QString("+--"));
+    // Enter or Space on the chosen entry plays it, as a click on it does.
+    QWidget* list = Form1->FileListBox1->Widget();
+    Form1->Widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
+    list->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        bar->Close();
+        QTest::keyClick(list, key);
+        QVERIFY(bar->DeviceOpen());
+        QCOMPARE(bar->FileName(), dir_.filePath("пісня.wav"));
+        QCOMPARE(barStates(), QString("+--"));
+    }
     press(barButton(0));
     QTRY_COMPARE(barStates(), QString("-++"));
     press(barButton(1));

@@ -3,10 +3,10 @@
 # the accessibility bus, the tree read over AT-SPI gives every control of
 # both windows its role, name, states and actions; Tab and the bar's Left and
 # Right move the focus there too, and every change is told as it happens.
-# A file is chosen through the open button's
-# Press action, and once its entry is clicked, the bar's Press actions alone
-# play, pause, stop and play it again: the sound server's stream and the
-# bar's states in the tree follow. The Exit button's Press ends the program.
+# A file is chosen through the open button's Press action, played from its
+# entry by Tab and Enter, and then the bar's Press actions alone play on,
+# pause, stop and play it again: the sound server's stream and the bar's
+# states in the tree follow. The Exit button's Press ends the program.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -119,13 +119,25 @@ title_told() { grep -q "^name|frame|.*|Пісня: $name\$" "$events_log"; }
 check "the new title is told" eventually 10 title_told
 check "the file-name line reads the file's name" eventually 10 test "$(a11y_field text "Ім’я файлу" 7)" = "$name"
 
-# Expand by its Press; the entry is clicked, which opens and plays the file.
+# Expand by its Press; Tab to the list and Enter on its entry play it,
+# without a pointer.
 a11y_press "$button" "Показати список"
 check "collapse shown" eventually 10 a11y_is "$button" "Сховати список" +showing
 check "expand hidden" a11y_is "$button" "Показати список" -showing
-check "the file list in view" eventually 10 screen_pixel_is $((CX + 100)) $((CY + 70)) C0C0C0
 check "the entry is a list item named by the file" a11y_is "list item" "$name" +selected
-click_entry
+tab_to_entry() {
+  local _ before
+  for _ in $(seq 6); do
+    case $(focus_lines | tail -n1) in "focused|list||1" | "focused|list item|$name|1") return 0 ;; esac
+    before=$(focus_lines | wc -l)
+    xdotool key Tab
+    eventually 5 focus_settled_after "$before" || true
+  done
+  return 1
+}
+xdotool windowactivate --sync "$WID"
+check "Tab: the file list takes the focus" tab_to_entry
+xdotool key Return
 check "playing: a stream at the sound server" eventually 15 stream_is no
 check "Play enabled" eventually 10 a11y_is "$button" "Відтворити" +enabled
 check "Pause and Stop greyed" a11y_is "$button" "Пауза" -enabled
