@@ -130,14 +130,14 @@ void AccessTest::controls_data() {
                                           << ""
                                           << "" << QStringList{press};
     row("file list", "player", "FileListBox1")
-        << int(QAccessible::List) << "" << hint << "focusable" << QStringList();
+        << int(QAccessible::List) << "Файли" << hint << "focusable" << QStringList();
     row("animation", "player", "Animate1") << int(QAccessible::Animation) << "Пошук файлів"
                                            << ""
                                            << "animated" << QStringList();
     row("file-name line", "player", "Edit1") << int(QAccessible::EditableText) << "Ім’я файлу"
                                              << ""
                                              << "focusable" << QStringList{focus};
-    row("button bar", "player", "MediaPlayer1") << int(QAccessible::ToolBar) << ""
+    row("button bar", "player", "MediaPlayer1") << int(QAccessible::ToolBar) << "Відтворення"
                                                 << ""
                                                 << "focusable" << QStringList{focus};
     row("info window", "info", "AboutBox1") << int(QAccessible::Dialog) << "Інфо"

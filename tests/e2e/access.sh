@@ -46,10 +46,10 @@ push button|Автор|+showing +enabled -focusable|Press|
 push button|Показати список|+showing +enabled -focusable|Press|
 push button|Сховати список|-showing -focusable|Press|
 push button|Відкрити файл|+showing +enabled -focusable|Press|
-list||+showing +focusable||Для вибору файла чолкніть на ньому два рази
+list|Файли|+showing +focusable||Для вибору файла чолкніть на ньому два рази
 animation|Пошук файлів|+showing +animated||
 text|Ім’я файлу|+showing +focusable +editable|SetFocus|
-tool bar||+showing +focusable|SetFocus|
+tool bar|Відтворення|+showing +focusable|SetFocus|
 push button|Відтворити|+showing +focusable -enabled|Press|
 push button|Пауза|+showing +focusable -enabled|Press|
 push button|Стоп|+showing +focusable -enabled|Press|
@@ -87,7 +87,7 @@ check "Author hidden" a11y_is "$button" "Автор" -showing
 # takes the focus; Left and Right move it from button to button.
 xdotool windowactivate --sync "$WID"
 # The bar takes the focus first, then its focused button does.
-focus_settled_after() { test "$(focus_lines | wc -l)" -gt "$1" && test "$(focus_lines | tail -n1)" != "focused|tool bar||1"; }
+focus_settled_after() { test "$(focus_lines | wc -l)" -gt "$1" && test "$(focus_lines | tail -n1)" != "focused|tool bar|Відтворення|1"; }
 tab_to_bar() {
   local _ before
   for _ in $(seq 9); do
@@ -128,7 +128,7 @@ check "the entry is a list item named by the file" a11y_is "list item" "$name" +
 tab_to_entry() {
   local _ before
   for _ in $(seq 6); do
-    case $(focus_lines | tail -n1) in "focused|list||1" | "focused|list item|$name|1") return 0 ;; esac
+    case $(focus_lines | tail -n1) in "focused|list|Файли|1" | "focused|list item|$name|1") return 0 ;; esac
     before=$(focus_lines | wc -l)
     xdotool key Tab
     eventually 5 focus_settled_after "$before" || true
