@@ -35,13 +35,21 @@ events_now() { wc -l <"$events_log"; }
 told_since() { tail -n +$(($1 + 1)) "$events_log" | grep -qxF "$2"; }
 focus_lines() { grep '^focused|' "$events_log" || true; }
 
-# role | name | states | actions | description
-while IFS='|' read -r role label states actions description; do
-  # shellcheck disable=SC2086
-  check "$role '$label' $states" a11y_is "$role" "$label" $states
-  check "$role '$label' actions '$actions'" test "$(a11y_field "$role" "$label" 6)" = "$actions"
-  check "$role '$label' description" test "$(a11y_field "$role" "$label" 4)" = "$description"
-done <<'TABLE'
+# Checks the controls of a table on stdin against one reading of the tree:
+# role | name | states | actions | description, a control a line.
+check_controls() {
+  local role label states actions description
+  a11y_tree >"$E2E_TMP/tree.txt"
+  A11Y_SNAPSHOT=$E2E_TMP/tree.txt
+  while IFS='|' read -r role label states actions description; do
+    # shellcheck disable=SC2086
+    check "$role '$label' $states" a11y_is "$role" "$label" $states
+    check "$role '$label' actions '$actions'" test "$(a11y_field "$role" "$label" 6)" = "$actions"
+    check "$role '$label' description" test "$(a11y_field "$role" "$label" 4)" = "$description"
+  done
+  A11Y_SNAPSHOT=
+}
+check_controls <<'TABLE'
 push button|Автор|+showing +enabled -focusable|Press|
 push button|Показати список|+showing +enabled -focusable|Press|
 push button|Сховати список|-showing -focusable|Press|
@@ -64,12 +72,7 @@ a11y_press "$button" "Автор"
 check "the info window is a dialog named Інфо" eventually 10 a11y_is dialog "Інфо" +showing +active
 no_error_box() { ! error_box >/dev/null; }
 check "no error box for the greyed Play" no_error_box
-while IFS='|' read -r role label states actions description; do
-  # shellcheck disable=SC2086
-  check "info: $role '$label' $states" a11y_is "$role" "$label" $states
-  check "info: $role '$label' actions '$actions'" test "$(a11y_field "$role" "$label" 6)" = "$actions"
-  check "info: $role '$label' description" test "$(a11y_field "$role" "$label" 4)" = "$description"
-done <<'TABLE'
+check_controls <<'TABLE'
 image|Фото|+showing||Місце для фотографії: сіре слово «Фото» навскіс на білому полі
 label|Лунограй|+showing||
 label|2007|+showing||

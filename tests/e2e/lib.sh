@@ -254,7 +254,8 @@ start_accessibility_bus() {
 # The program's accessibility tree, one object a line:
 # depth|role|name|description|states|actions|text.
 A11Y="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/atspi.py"
-a11y_tree() { $A11Y tree "$APP_PID"; }
+# With A11Y_SNAPSHOT naming a file, the reading kept there.
+a11y_tree() { if [ -n "${A11Y_SNAPSHOT:-}" ]; then cat "$A11Y_SNAPSHOT"; else $A11Y tree "$APP_PID"; fi; }
 # The line of the first object of a role and name.
 a11y_node() { a11y_tree | awk -F'|' -v role="$1" -v name="$2" '!found && $2 == role && $3 == name { print; found = 1 }'; }
 # Whether the object of a role and name exists, has every state given with
