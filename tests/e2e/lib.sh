@@ -239,6 +239,7 @@ a11y_field() { a11y_node "$1" "$2" | cut -d'|' -f"$3"; }
 # the tree reader; the program's toolkit takes part whatever a desktop asked.
 # Exports DBUS_SESSION_BUS_ADDRESS.
 start_accessibility_bus() {
+  unset AT_SPI_BUS_ADDRESS # the accessibility bus of the machine's own session, if any
   setsid dbus-daemon --session --nofork --print-address=1 >"$E2E_TMP/bus.address" 2>"$E2E_TMP/bus.log" &
   E2E_PIDS+=(-$!)
   eventually 10 test -s "$E2E_TMP/bus.address" || fail "the session bus did not start"
