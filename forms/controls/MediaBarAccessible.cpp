@@ -16,14 +16,20 @@ class MediaButtonAccessible : public QAccessibleInterface, public QAccessibleAct
 public:
     MediaButtonAccessible(TMediaPlayer* bar, int index) : bar_(bar), index_(index) {}
 
+    // Valid while the bar is: once its widget is going, the bar's settings are not asked.
     bool isValid() const override {
-        return bar_->Widget() && size_t(index_) < bar_->VisibleButtons().size();
+        const QAccessibleInterface* bar = parent();
+        return bar && bar->isValid() && size_t(index_) < bar_->VisibleButtons().size();
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return parent()->window(); }
+    QWindow* window() const override {
+        const QAccessibleInterface* bar = parent();
+        return bar ? bar->window() : nullptr;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(bar_->Widget());
+        QWidget* bar = bar_->Widget();
+        return bar ? QAccessible::queryAccessibleInterface(bar) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
