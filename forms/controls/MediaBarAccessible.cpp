@@ -11,6 +11,11 @@ const char* const buttonNames[MPButtonCount] = {"Відтворити", "Пау�
                                                 "Наступний",  "Попередній", "Крок уперед",
                                                 "Крок назад", "Запис",      "Вийняти"};
 
+// The name the bar's button of that kind goes by.
+QString buttonName(TMPBtnType button) {
+    return QString::fromUtf8(buttonNames[button]);
+}
+
 // One button of the bar; it has no widget of its own.
 class MediaButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -35,7 +40,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? MediaButtonName(button()) : QString();
+        return t == QAccessible::Name ? buttonName(button()) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -78,10 +83,6 @@ private:
     int index_;
 };
 } // namespace
-
-QString MediaButtonName(int button) {
-    return QString::fromUtf8(buttonNames[button]);
-}
 
 MediaBarAccessible::MediaBarAccessible(TMediaPlayer* bar)
     : ControlAccessible(bar, QAccessible::ToolBar), bar_(bar) {

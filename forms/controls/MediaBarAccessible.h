@@ -26,6 +26,3 @@ private:
     // One per shown button, registered with the toolkit for as long as the bar lives.
     std::vector<QAccessible::Id> buttons_;
 };
-
-// The name the bar's button of that kind goes by.
-QString MediaButtonName(int button);
