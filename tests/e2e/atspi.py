@@ -19,6 +19,7 @@ accessibility bus. States are those a screen reader speaks or acts on."""
 import sys
 
 import pyatspi
+from gi.repository import GLib
 
 STATES = {
     pyatspi.STATE_ACTIVE: "active",
@@ -79,7 +80,10 @@ def line(depth, node):
 def tree(pid):
     for depth, node in walk(application(pid)):
         if depth > 0:
-            print(line(depth - 1, node))
+            try:
+                print(line(depth - 1, node))
+            except GLib.GError:  # an object that went while the tree was read
+                pass
 
 
 def press(pid, role, name):
@@ -94,6 +98,12 @@ def press(pid, role, name):
 
 def events(pid):
     def seen(event):
+        try:
+            told(event)
+        except GLib.GError:  # the object went before its event was read
+            pass
+
+    def told(event):
         source = event.source
         if source.get_process_id() != pid:
             return
