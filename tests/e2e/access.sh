@@ -27,6 +27,7 @@ check "the player window is a frame named by its title" \
 # What the program tells a screen reader as it happens: focus, enabled
 # states and names, a line each.
 events_log=$E2E_TMP/events.log
+: >"$events_log"
 $A11Y events "$APP_PID" >"$events_log" 2>"$E2E_TMP/events.err" &
 E2E_PIDS+=($!)
 check "the event listener is ready" eventually 10 grep -q listening "$events_log"
