@@ -1,5 +1,7 @@
 #include "forms/controls/TAnimate.h"
 
+#include "forms/controls/AnimateAccessible.h"
+#include "forms/core/AccessibleNotify.h"
 #include "forms/core/Exceptions.h"
 #include "forms/graphics/AviClip.h"
 #include "forms/graphics/Glyph.h"
@@ -107,6 +109,7 @@ void TAnimate::tick() {
         timer_.stop();
         active_ = false;
         view_->update(); // the backing store takes the frame it stays on
+        notifyPlaying();
         return;
     }
     showFrame(playFrom_, true);
@@ -144,6 +147,7 @@ void TAnimate::SetActive(const bool& v) {
     if (!v) {
         active_ = false;
         stop();
+        notifyPlaying();
         return;
     }
     if (!laidOut_) { // noted now, started once the form is laid out
@@ -156,6 +160,17 @@ void TAnimate::SetActive(const bool& v) {
     openClip();
     active_ = true;
     play(from, to > 0 ? to : FrameCount());
+    notifyPlaying();
+}
+
+void TAnimate::notifyPlaying() {
+    QAccessible::State changed;
+    changed.animated = true;
+    NotifyAccessibleState(view_, changed);
+}
+
+QAccessibleInterface* TAnimate::CreateAccessible() {
+    return new AnimateAccessible(this);
 }
 
 void TAnimate::LayoutDone() {

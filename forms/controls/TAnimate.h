@@ -45,6 +45,7 @@ public:
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     // The control starts playing once the form has its final layout.
     void LayoutDone() override;
+    QAccessibleInterface* CreateAccessible() override;
 
 private:
     friend class AnimateWidget;
@@ -54,6 +55,8 @@ private:
     void showFrame(int frame, bool playing = false);
     bool showOnScreen();
     void tick();
+    // Tells assistive technology that playing began or ended.
+    void notifyPlaying();
 
     AnimateWidget* view_;
     QTimer timer_;

@@ -1,5 +1,7 @@
 #include "forms/controls/TEdit.h"
 
+#include "forms/controls/EditAccessible.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -53,6 +55,8 @@ QLineEdit* TEdit::LineEdit() const {
     // Made with the host's font and colours, which it inherits.
     edit_ = new QLineEdit(host_);
     edit_->setText(text_);
+    edit_->setAccessibleName(host_->accessibleName());
+    edit_->setAccessibleDescription(host_->accessibleDescription());
     if (selectAll_) edit_->selectAll();
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu); // its own editing menu
     edit_->setGeometry(host_->rect());
@@ -113,6 +117,10 @@ void TEdit::Changed() {
 void TEdit::ScaleBy(int num, int den) {
     TControl::ScaleBy(num, den);
     fitHeight();
+}
+
+QAccessibleInterface* TEdit::CreateAccessible() {
+    return new EditAccessible(this);
 }
 
 bool TEdit::SetProperty(const QString& name, const LayoutValue& value) {

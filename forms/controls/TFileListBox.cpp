@@ -61,6 +61,14 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
     void keyPressEvent(QKeyEvent* e) override {
+        // Enter and Space choose the entry under the focus again, as a click
+        // on the selected entry does: the one way to it without a pointer
+        // while the list holds a single entry.
+        const int key = e->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (currentIndex().isValid()) owner_->ClickItem(currentIndex().row());
+            return;
+        }
         const int before = currentIndex().row();
         QListView::keyPressEvent(e);
         const int after = currentIndex().row();

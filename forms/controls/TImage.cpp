@@ -1,5 +1,6 @@
 #include "forms/controls/TImage.h"
 
+#include "forms/controls/ImageAccessible.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 
@@ -70,4 +71,8 @@ bool TImage::SetProperty(const QString& name, const LayoutValue& value) {
         return TControl::SetProperty(name, value);
     }
     return true;
+}
+
+QAccessibleInterface* TImage::CreateAccessible() {
+    return new ImageAccessible(this);
 }

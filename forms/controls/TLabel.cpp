@@ -1,5 +1,7 @@
 #include "forms/controls/TLabel.h"
 
+#include "forms/core/AccessibleNotify.h"
+#include "forms/core/ControlAccessible.h"
 #include "forms/graphics/SyntheticBold.h"
 
 #include <QEvent>
@@ -42,6 +44,12 @@ void TLabel::SetCaption(const QString& c) {
     caption_ = c;
     fitText();
     view_->update();
+    NotifyAccessible(view_, QAccessible::NameChanged);
+}
+
+// A label, named by its text.
+QAccessibleInterface* TLabel::CreateAccessible() {
+    return new ControlAccessible(this, QAccessible::StaticText, [this] { return caption_; });
 }
 
 void TLabel::SetAutoSize(const bool& v) {

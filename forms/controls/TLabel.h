@@ -28,6 +28,7 @@ public:
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     void ScaleBy(int num, int den) override;
+    QAccessibleInterface* CreateAccessible() override;
 
 protected:
     void Changed() override;

@@ -3,6 +3,8 @@
 #include "forms/files/FileNameBytes.h"
 
 #include "forms/controls/MediaPlayerRemote.h"
+#include "forms/controls/MediaBarAccessible.h"
+#include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 
@@ -101,19 +103,35 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         const int last = int(owner_->visible_.size()) - 1;
         if (e->key() == Qt::Key_Left && owner_->focus_ > 0)
-            --owner_->focus_, update();
+            --owner_->focus_, markMoved();
         else if (e->key() == Qt::Key_Right && owner_->focus_ < last)
-            ++owner_->focus_, update();
+            ++owner_->focus_, markMoved();
         else if (e->key() == Qt::Key_Space && last >= 0)
             owner_->pressAsHandler(owner_->visible_[owner_->focus_],
                                    TMediaPlayer::Source::Keyboard);
         else if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right)
             QWidget::keyPressEvent(e);
     }
-    void focusInEvent(QFocusEvent* e) override { update(), QWidget::focusInEvent(e); }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        update();
+        // The toolkit tells of the bar's own focus once this returns; the
+        // focused button's follows it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus()) owner_->notifyButton(owner_->FocusedButton(), QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
+    }
     void focusOutEvent(QFocusEvent* e) override { update(), QWidget::focusOutEvent(e); }
 
 private:
+    void markMoved() {
+        update();
+        owner_->notifyButton(owner_->FocusedButton(), QAccessible::Focus);
+    }
+
     TMediaPlayer* owner_;
 };
 
@@ -290,7 +308,22 @@ void TMediaPlayer::setState(TMPBtnType button, bool enabled) {
     if (autoEnabled_[button] == enabled) return;
     autoEnabled_[button] = enabled;
     bar_->update();
+    notifyButton(button, QAccessible::StateChanged);
     stateChanged();
+}
+
+void TMediaPlayer::notifyButton(TMPBtnType button, QAccessible::Event type) {
+    const auto at = std::find(visible_.begin(), visible_.end(), button);
+    if (at == visible_.end()) return;
+    const int index = int(at - visible_.begin());
+    if (type != QAccessible::StateChanged) return NotifyAccessiblePart(bar_, index, type);
+    QAccessible::State changed;
+    changed.disabled = true; // the only state a button's automatic state moves
+    NotifyAccessiblePartState(bar_, index, changed);
+}
+
+QAccessibleInterface* TMediaPlayer::CreateAccessible() {
+    return new MediaBarAccessible(this);
 }
 
 void TMediaPlayer::greyAll() {

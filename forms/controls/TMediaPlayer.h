@@ -10,6 +10,7 @@
 #include "forms/core/TControl.h"
 #include "media/Mci.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <array>
 #include <functional>
@@ -84,6 +85,7 @@ public:
     void MciNotify(MCIDEVICEID device, MciNotifyKind kind) override;
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
+    QAccessibleInterface* CreateAccessible() override;
 
     // Each face is 29 pixels wide; neighbours share their one-pixel edge.
     static constexpr int FaceWidth = 29;
@@ -104,6 +106,8 @@ private:
     // Play usable (if the device can play), Pause and Stop greyed.
     void applyStoppedRow();
     void setState(TMPBtnType button, bool enabled);
+    // Tells assistive technology of a change to a shown button.
+    void notifyButton(TMPBtnType button, QAccessible::Event type);
     void greyAll();
     void requireDevice() const;
     // Sends a request to the open device and records its outcome.

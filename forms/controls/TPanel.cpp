@@ -1,5 +1,7 @@
 #include "forms/controls/TPanel.h"
 
+#include "forms/core/AccessibleNotify.h"
+#include "forms/core/ControlAccessible.h"
 #include "forms/graphics/SyntheticBold.h"
 
 #include <QPainter>
@@ -71,6 +73,12 @@ TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new PanelWidget(this), tru
 void TPanel::SetCaption(const QString& c) {
     caption_ = c;
     view_->update();
+    NotifyAccessible(view_, QAccessible::NameChanged);
+}
+
+// A panel, named by its caption when it has one.
+QAccessibleInterface* TPanel::CreateAccessible() {
+    return new ControlAccessible(this, QAccessible::Pane, [this] { return caption_; });
 }
 
 bool TPanel::SetProperty(const QString& name, const LayoutValue& value) {

@@ -1,5 +1,7 @@
 #include "forms/controls/TSpeedButton.h"
 
+#include "forms/controls/SpeedButtonAccessible.h"
+#include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 #include "forms/graphics/SyntheticBold.h"
@@ -76,6 +78,11 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
 void TSpeedButton::SetCaption(const QString& c) {
     caption_ = c;
     button_->update();
+    NotifyAccessible(button_, QAccessible::NameChanged);
+}
+
+QAccessibleInterface* TSpeedButton::CreateAccessible() {
+    return new SpeedButtonAccessible(this);
 }
 
 bool TSpeedButton::Down() const {

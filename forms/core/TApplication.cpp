@@ -1,6 +1,7 @@
 #include "forms/core/TApplication.h"
 
 #include "forms/controls/TAnimate.h"
+#include "forms/core/AccessibleFactory.h"
 #include "forms/core/HintDisplay.h"
 #include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/SessionBus.h"
@@ -101,6 +102,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
+    InstallAccessibleFactory();
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/app/MAINICON.png")))));
     // Keys reach the forms' menus before any control. Filters installed later

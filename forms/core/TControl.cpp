@@ -70,6 +70,22 @@ void TControl::SetColor(const TColor& c) {
     Changed();
 }
 
+void TControl::SetHint(const QString& h) {
+    hint_ = h;
+    applyAccessibleTexts();
+}
+
+QString TControl::AccessibleDescription() const {
+    return accessibleDescription_.isEmpty() ? hint_ : accessibleDescription_;
+}
+
+// The widget carries the texts, so that the toolkit's own interfaces (the
+// file list's, the editing line's) say them as well.
+void TControl::applyAccessibleTexts() {
+    widget_->setAccessibleName(accessibleName_);
+    widget_->setAccessibleDescription(AccessibleDescription());
+}
+
 bool TControl::GetShowHint() const {
     if (parentShowHint_ && parent_) return parent_->GetShowHint();
     return showHint_;
@@ -136,7 +152,11 @@ bool TControl::SetProperty(const QString& name, const LayoutValue& value) {
     } else if (name == QLatin1String("Cursor"))
         widget_->setCursor(CursorFromName(value.Ident()));
     else if (name == QLatin1String("Hint"))
-        hint_ = value.Str();
+        SetHint(value.Str());
+    else if (name == QLatin1String("AccessibleName"))
+        accessibleName_ = value.Str(), applyAccessibleTexts();
+    else if (name == QLatin1String("AccessibleDescription"))
+        accessibleDescription_ = value.Str(), applyAccessibleTexts();
     else if (name == QLatin1String("ShowHint"))
         showHint_ = value.Bool(), parentShowHint_ = false;
     else if (name == QLatin1String("ParentShowHint"))

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAccessibleInterface;
 class TForm;
 class TPopupMenu;
 
@@ -68,7 +69,7 @@ public:
     TColor GetColor() const { return color_; }
     void SetColor(const TColor& c);
     QString GetHint() const { return hint_; }
-    void SetHint(const QString& h) { hint_ = h; }
+    void SetHint(const QString& h);
     bool GetShowHint() const;
     void SetShowHint(const bool& v) { showHint_ = v, parentShowHint_ = false; }
 
@@ -96,6 +97,15 @@ public:
     bool InsertChild(TComponent* child) override;
     void Loaded() override;
 
+    // What a screen reader says for the control: its own name, stored with the
+    // layout for controls without a caption, and its description (its hint
+    // unless one is stored).
+    QString AccessibleName() const { return accessibleName_; }
+    QString AccessibleDescription() const;
+    // The control's interface for assistive technology, made when first asked
+    // for; nullptr leaves the widget to the toolkit's own interface.
+    virtual QAccessibleInterface* CreateAccessible() { return nullptr; }
+
     // Called once the form has its final layout (after scaling).
     virtual void LayoutDone() {}
     // Multiplies place, size and own font by num/den (the layout scaling).
@@ -110,6 +120,7 @@ protected:
 private:
     void applyFont();
     void applyColor();
+    void applyAccessibleTexts();
 
     QPointer<QWidget> widget_;
     bool windowed_;
@@ -123,6 +134,8 @@ private:
     TFontObject font_;
     bool parentFont_ = true;
     QString hint_;
+    QString accessibleName_;
+    QString accessibleDescription_;
     bool showHint_ = false;
     bool parentShowHint_ = true;
     int tabOrder_ = -1;

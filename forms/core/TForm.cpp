@@ -1,5 +1,7 @@
 #include "forms/core/TForm.h"
 
+#include "forms/core/AccessibleNotify.h"
+#include "forms/core/ControlAccessible.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/LayoutReader.h"
 #include "forms/core/TApplication.h"
@@ -208,6 +210,7 @@ QString TForm::GetCaption() const {
 void TForm::SetCaption(const QString& c) {
     window_->setWindowTitle(c);
     if (c.isEmpty()) X11Window::ClearTitle(window_->windowHandle());
+    NotifyAccessible(window_, QAccessible::NameChanged); // the toolkit tells no title
 }
 
 bool TForm::resizable() const {
@@ -378,6 +381,12 @@ void TForm::ScaleBy(int num, int den) {
         c->ScaleBy(num, den);
     clientWidth_ = static_cast<int>(std::lround(double(clientWidth_) * num / den));
     clientHeight_ = static_cast<int>(std::lround(double(clientHeight_) * num / den));
+}
+
+QAccessibleInterface* TForm::CreateAccessible() {
+    return new ControlAccessible(this, borderStyle_ == TFormBorderStyle::bsDialog
+                                           ? QAccessible::Dialog
+                                           : QAccessible::Window);
 }
 
 void TForm::placeAtFirstShow() {

@@ -268,6 +268,11 @@ expand_list() {
 # Pick the file: the open button, its full path into the dialog's name box.
 open_dialog() {
   xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
+  choose_in_dialog "$1"
+}
+
+# In the file-open dialog that the program shows: the full path into its name box.
+choose_in_dialog() {
   DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
     fail "the file-open dialog did not appear"
   xdotool windowactivate --sync "$DWID"
@@ -276,27 +281,59 @@ open_dialog() {
   xdotool key Return
 }
 
-# A session bus of the test's own (its address exported for the program and
-# the test's bus clients), ready once it has printed its address.
-start_session_bus() {
-  local fifo=$E2E_TMP/bus-address address
-  mkfifo "$fifo"
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_TMP/session-bus" \
-    --print-address=3 3>"$fifo" >"$E2E_TMP/bus.log" 2>&1 &
-  E2E_PIDS+=($!)
-  read -r -t 10 address <"$fifo" || fail "the session bus did not start"
-  export DBUS_SESSION_BUS_ADDRESS=$address
+# A field of the first object of a role and name: 4 description, 5 states,
+# 6 actions, 7 text.
+a11y_field() { a11y_node "$1" "$2" | cut -d'|' -f"$3"; }
+
+# A private session bus with the accessibility bus on it, for the program and
+# the tree reader; the program's toolkit takes part whatever a desktop asked.
+# Exports DBUS_SESSION_BUS_ADDRESS.
+start_accessibility_bus() {
+  unset AT_SPI_BUS_ADDRESS # the accessibility bus of the machine's own session, if any
+  setsid dbus-daemon --session --nofork --print-address=1 >"$E2E_TMP/bus.address" 2>"$E2E_TMP/bus.log" &
+  E2E_PIDS+=(-$!)
+  eventually 10 test -s "$E2E_TMP/bus.address" || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/bus.address")
+  HOME="$E2E_TMP" XDG_RUNTIME_DIR="$E2E_TMP" setsid /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >"$E2E_TMP/a11y.log" 2>&1 &
+  E2E_PIDS+=(-$!)
+  eventually 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 || fail "the accessibility bus did not start"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-# A sound server of the test's own with one null sink. The program and its
-# media host find it through XDG_RUNTIME_DIR, which start_program sets to
-# E2E_TMP; sound_pactl asks it.
-sound_pactl() { HOME=$E2E_TMP/home XDG_RUNTIME_DIR=$E2E_TMP pactl "$@"; }
+# The program's accessibility tree, one object a line:
+# depth|role|name|description|states|actions|text.
+A11Y="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/atspi.py"
+# With A11Y_SNAPSHOT naming a file, the reading kept there.
+a11y_tree() { if [ -n "${A11Y_SNAPSHOT:-}" ]; then cat "$A11Y_SNAPSHOT"; else $A11Y tree "$APP_PID"; fi; }
+# The line of the first object of a role and name.
+a11y_node() { a11y_tree | awk -F'|' -v role="$1" -v name="$2" '!found && $2 == role && $3 == name { print; found = 1 }'; }
+# Whether the object of a role and name exists, has every state given with
+# "+" and none given with "-": a11y_is <role> <name> +enabled -focused ...
+a11y_is() {
+  local node state have; node=$(a11y_node "$1" "$2"); shift 2
+  [ -n "$node" ] || return 1
+  have=,$(cut -d'|' -f5 <<<"$node"),
+  for state; do
+    case $state in
+    +*) [[ $have == *,${state#+},* ]] || return 1 ;;
+    -*) [[ $have != *,${state#-},* ]] || return 1 ;;
+    esac
+  done
+}
+# Runs the Press action of the shown object of a role and name.
+a11y_press() { $A11Y press "$APP_PID" "$1" "$2"; }
+
+# A sound server of the test's own with one null sink, found where every
+# sound client looks: the runtime folder the program starts with ($E2E_TMP).
+# Its own HOME keeps it out of the program's. sound_pactl asks it.
+sound_pactl() { HOME="$E2E_TMP/pulse-home" XDG_RUNTIME_DIR="$E2E_TMP" pactl "$@"; }
 start_sound_server() {
-  mkdir -p "$E2E_TMP/home"
   unset PULSE_SERVER
-  HOME=$E2E_TMP/home XDG_RUNTIME_DIR=$E2E_TMP pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --load=module-native-protocol-unix "--load=module-null-sink sink_name=e2e" \
+  mkdir -p "$E2E_TMP/pulse-home"
+  HOME="$E2E_TMP/pulse-home" XDG_RUNTIME_DIR="$E2E_TMP" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --load=module-native-protocol-unix "--load=module-null-sink sink_name=lunohrai_e2e" \
     >"$E2E_TMP/pulse.log" 2>&1 &
   E2E_PIDS+=($!)
   eventually 10 sound_pactl info >/dev/null 2>&1 || fail "the sound server did not start"
@@ -309,3 +346,7 @@ stream_states() {
 stream_running() { test "$(stream_states)" = running; }
 # No stream plays (none at all, or only corked ones).
 no_stream_running() { ! stream_states | grep -q running; }
+# Whether the program's stream at the sound server is corked: "no" while it
+# plays, "yes" while it is held; nothing while there is none.
+stream_corked() { sound_pactl list sink-inputs | awk '/Corked:/ { print $2; exit }'; }
+stream_is() { test "$(stream_corked)" = "$1"; }

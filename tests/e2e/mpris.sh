@@ -10,7 +10,6 @@
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
-start_session_bus
 start_sound_server
 
 music=$E2E_TMP/music

@@ -1,0 +1,12 @@
+#include "forms/controls/AnimateAccessible.h"
+
+#include "forms/controls/TAnimate.h"
+
+AnimateAccessible::AnimateAccessible(TAnimate* animate)
+    : ControlAccessible(animate, QAccessible::Animation), animate_(animate) {}
+
+QAccessible::State AnimateAccessible::state() const {
+    QAccessible::State s = ControlAccessible::state();
+    s.animated = animate_->GetActive();
+    return s;
+}

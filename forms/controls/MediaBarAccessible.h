@@ -1,0 +1,28 @@
+#pragma once
+// The media button bar as assistive technology sees it: a tool bar holding
+// one push button per shown button, each enabled or not as the bar shows it
+// (coloured or greyed), focused where the bar's focus mark stands, with a
+// Press action that does what a click on it does.
+
+#include "forms/core/ControlAccessible.h"
+
+#include <vector>
+
+class TMediaPlayer;
+
+class MediaBarAccessible : public ControlAccessible {
+public:
+    explicit MediaBarAccessible(TMediaPlayer* bar);
+    ~MediaBarAccessible() override;
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+
+private:
+    TMediaPlayer* bar_;
+    // One per shown button, registered with the toolkit for as long as the bar lives.
+    std::vector<QAccessible::Id> buttons_;
+};
