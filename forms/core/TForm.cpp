@@ -19,16 +19,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <optional>
 
 namespace {
-// The place that centres a window of this outer size on a monitor: each
-// quotient rounded toward zero, and 0 where the window is the larger.
-QPoint centredOn(const QRect& monitor, const QSize& outer) {
-    return monitor.topLeft() + QPoint(std::max(0, (monitor.width() - outer.width()) / 2),
-                                      std::max(0, (monitor.height() - outer.height()) / 2));
-}
-
 // The nearest place to a window's own at which it lies wholly inside an area;
 // where it is the larger, its top or left edge lies on the area's.
 QPoint insideOf(const QRect& area, const QRect& outer) {
@@ -60,28 +52,16 @@ public:
         setMouseTracking(true); // the hint display follows the pointer over the background
     }
 
-    // Centres the window on a monitor. When its frame had to be guessed, it is
-    // centred again once the window system tells the real one.
+    // Centres the window on a monitor, by its frame.
     void centreOn(const QRect& monitor) {
-        bool known = false;
-        const QMargins frame = FrameMargins(this, &known);
-        moveTo(centredOn(monitor, size().grownBy(frame)));
-        if (known)
-            pendingCentre_.reset();
-        else
-            pendingCentre_ = PendingCentre{monitor, frame};
+        PlaceByFrame(this, [this, monitor](const QMargins& frame) {
+            moveTo(CentredIn(monitor, size().grownBy(frame)));
+        });
     }
     // Moves the window just enough to lie wholly inside the work area of its
-    // monitor. When its frame had to be guessed, it is checked again once the
-    // window system tells the real one.
+    // monitor, by its frame.
     void keepInside() {
-        bool known = false;
-        const QMargins frame = FrameMargins(this, &known);
-        moveInside(frame);
-        if (known)
-            pendingInside_.reset();
-        else
-            pendingInside_ = frame;
+        PlaceByFrame(this, [this](const QMargins& frame) { moveInside(frame); });
     }
     QSize outerSize() { return size().grownBy(FrameMargins(this)); }
     void moveTo(QPoint at) {
@@ -89,26 +69,6 @@ public:
     }
 
 protected:
-    void moveEvent(QMoveEvent* e) override {
-        if (pendingInside_) {
-            const QMargins frame = windowHandle()->frameMargins();
-            if (!frame.isNull()) {
-                const QMargins assumed = *pendingInside_;
-                pendingInside_.reset();
-                if (frame != assumed) moveInside(frame);
-            }
-        }
-        if (pendingCentre_) {
-            const QMargins frame = windowHandle()->frameMargins();
-            if (!frame.isNull()) {
-                const PendingCentre pending = *pendingCentre_;
-                pendingCentre_.reset();
-                if (frame != pending.assumedFrame)
-                    moveTo(centredOn(pending.monitor, size().grownBy(frame)));
-            }
-        }
-        QWidget::moveEvent(e);
-    }
     void showEvent(QShowEvent* e) override {
         // The toolkit fills an empty title with the program's name.
         if (windowTitle().isEmpty()) X11Window::ClearTitle(windowHandle());
@@ -118,11 +78,6 @@ protected:
                                    flags.testFlag(Qt::WindowMinimizeButtonHint),
                                    flags.testFlag(Qt::WindowMaximizeButtonHint));
         QWidget::showEvent(e);
-    }
-    void hideEvent(QHideEvent* e) override {
-        pendingCentre_.reset();
-        pendingInside_.reset();
-        QWidget::hideEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
         // The main form ends the program; both windows are hidden together at
@@ -163,10 +118,6 @@ protected:
     }
 
 private:
-    struct PendingCentre {
-        QRect monitor;
-        QMargins assumedFrame;
-    };
     void moveInside(const QMargins& frame) {
         const QRect outer(pos(), size().grownBy(frame));
         const QScreen* screen = ScreenOf(outer);
@@ -177,8 +128,6 @@ private:
     }
 
     TForm* form_;
-    std::optional<PendingCentre> pendingCentre_;
-    std::optional<QMargins> pendingInside_;
 };
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new FormWindow(this), true) {

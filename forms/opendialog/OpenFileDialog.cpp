@@ -4,7 +4,6 @@
 #include "forms/desktop/X11Window.h"
 #include "forms/files/ExistingSpelling.h"
 #include "forms/files/FileNameBytes.h"
-#include "forms/opendialog/FolderReadPacer.h"
 #include "forms/opendialog/NaturalOrderProxy.h"
 
 #include <QApplication>
@@ -113,8 +112,7 @@ bool AnswerFits(const QString& folder, const QStringList& paths) {
 }
 
 QPoint ThirdDownPlace(const QRect& available, const QSize& outer) {
-    return available.topLeft() + QPoint(std::max(0, (available.width() - outer.width()) / 2),
-                                        std::max(0, (available.height() - outer.height()) / 3));
+    return CentredIn(available, outer, 3);
 }
 
 OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
@@ -134,7 +132,7 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     // the window's thread, whether each entry shown may be written.
     setOption(QFileDialog::ReadOnly);
     setProxyModel(new NaturalOrderProxy(this));
-    new FolderReadPacer(qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel()));
+    findParts();
     auto* refresh = new QShortcut(this);
     refresh->setKeys(refreshKeys());
     connect(refresh, &QShortcut::activated, this, &OpenFileDialog::Refresh);
@@ -143,28 +141,49 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     const QRect available = ActiveScreen()->availableGeometry();
     resize(PreferredSize.boundedTo(available.size()));
 
-    // A selection of many files is written into the name box; the answer's
-    // limit, not the box's default length, bounds it.
-    NameBox()->setMaxLength(std::numeric_limits<int>::max());
-    // Which came last, the user's typing or the user's selection.
-    connect(NameBox(), &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
-    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (list && tree) {
+    if (nameBox_) {
+        // A selection of many files is written into the name box; the
+        // answer's limit, not the box's default length, bounds it.
+        nameBox_->setMaxLength(std::numeric_limits<int>::max());
+        // Which came last, the user's typing or the user's selection.
+        connect(nameBox_, &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
+    }
+    if (list_ && tree_) {
         // Rows of one height: the views then lay out a folder of 100,000
         // entries without asking each entry for its size.
-        list->setUniformItemSizes(true);
-        tree->setUniformRowHeights(true);
+        list_->setUniformItemSizes(true);
+        tree_->setUniformRowHeights(true);
         // Qt selects what is typed, too; only a selection made in the views
         // counts here: a click, or keys while a view has the focus.
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this, list, tree] {
-                    if (list->hasFocus() || tree->hasFocus()) selectedLast_ = true;
-                });
-        for (QAbstractItemView* view :
-             {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)})
+        connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (list_->hasFocus() || tree_->hasFocus()) selectedLast_ = true;
+        });
+        for (QAbstractItemView* view : views())
             connect(view, &QAbstractItemView::pressed, this, [this] { selectedLast_ = true; });
     }
+}
+
+// Qt's dialog documents no names for its parts; they are found by what they
+// show: the two views show the dialog's model, the name box completes from
+// it. A part not found is left as Qt made it.
+void OpenFileDialog::findParts() {
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (view->model() != proxyModel()) continue;
+        if (auto* tree = qobject_cast<QTreeView*>(view))
+            tree_ = tree;
+        else if (auto* list = qobject_cast<QListView*>(view))
+            list_ = list;
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit->completer() && edit->completer()->model() == proxyModel()) nameBox_ = edit;
+}
+
+std::vector<QAbstractItemView*> OpenFileDialog::views() const {
+    std::vector<QAbstractItemView*> found;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(tree_)})
+        if (view) found.push_back(view);
+    return found;
 }
 
 OpenFileDialog::~OpenFileDialog() = default;
@@ -182,17 +201,11 @@ void OpenFileDialog::Refresh() {
     files->setRootPath(folder);
 }
 
-QLineEdit* OpenFileDialog::NameBox() const {
-    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
 void OpenFileDialog::SetMultiSelect(bool on) {
     const auto mode =
         on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(findChild<QListView*>(QStringLiteral("listView"))),
-          static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))})
-        if (view) view->setSelectionMode(mode);
+    for (QAbstractItemView* view : views())
+        view->setSelectionMode(mode);
 }
 
 void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDir) {
@@ -210,12 +223,12 @@ void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDi
         start = QDir(initialDir).absolutePath();
     if (start.isEmpty()) start = QDir::currentPath();
     setDirectory(start);
-    NameBox()->setText(DisplayFileName(box));
+    if (nameBox_) nameBox_->setText(DisplayFileName(box));
 }
 
 void OpenFileDialog::enterFolder(const QString& folder) {
     setDirectory(folder);
-    NameBox()->clear();
+    if (nameBox_) nameBox_->clear();
     selectedLast_ = false;
 }
 
@@ -223,7 +236,8 @@ void OpenFileDialog::enterFolder(const QString& folder) {
 // double quotes ("a.mp3" "b.mp3"), any other text is one name. A name is
 // joined to the shown folder unless it is a full path; "~" is the home folder.
 QStringList OpenFileDialog::typedPaths() const {
-    const QString text = NameBox()->text();
+    if (!nameBox_) return selectedFiles();
+    const QString text = nameBox_->text();
     QStringList names;
     if (text.contains(u'"')) {
         const QStringList tokens = text.split(u'"');
@@ -253,7 +267,7 @@ QStringList OpenFileDialog::typedPaths() const {
 // was then), Open enters the folder instead, and so does a typed folder.
 void OpenFileDialog::accept() {
     // ".." goes up, as Qt's dialog does.
-    if (NameBox()->text() == QLatin1String("..")) return QFileDialog::accept();
+    if (nameBox_ && nameBox_->text() == QLatin1String("..")) return QFileDialog::accept();
     QStringList files, folders;
     const QModelIndexList selected = shownSelection();
     if (selectedLast_ && !selected.isEmpty()) {
@@ -299,10 +313,9 @@ void OpenFileDialog::accept() {
 }
 
 QModelIndexList OpenFileDialog::shownSelection() const {
-    const QAbstractItemView* view =
-        viewMode() == QFileDialog::Detail
-            ? static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))
-            : findChild<QListView*>(QStringLiteral("listView"));
+    const QAbstractItemView* view = viewMode() == QFileDialog::Detail
+                                        ? static_cast<QAbstractItemView*>(tree_)
+                                        : static_cast<QAbstractItemView*>(list_);
     return view ? view->selectionModel()->selectedRows() : QModelIndexList();
 }
 
@@ -311,14 +324,17 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
     X11Window::AskForFrame(windowHandle(), sizable_, false, false);
     QFileDialog::showEvent(event);
     if (!sizable_) setFixedSize(size());
-    NameBox()->setFocus();
-    NameBox()->selectAll();
+    if (nameBox_) {
+        nameBox_->setFocus();
+        nameBox_->selectAll();
+    }
 }
 
 // The name box's completion list is a pop-up of its own; left up, it would
 // take the next click on the player window to close itself.
 void OpenFileDialog::done(int result) {
-    if (QCompleter* completer = NameBox()->completer(); completer && completer->popup())
+    if (QCompleter* completer = nameBox_ ? nameBox_->completer() : nullptr;
+        completer && completer->popup())
         completer->popup()->hide();
     QFileDialog::done(result);
 }
@@ -336,19 +352,7 @@ void OpenFileDialog::setVisible(bool visible) {
 }
 
 void OpenFileDialog::place() {
-    bool known = false;
-    const QMargins frame = FrameMargins(this, &known);
-    move(ThirdDownPlace(area_, size().grownBy(frame)));
-    if (known) return;
-    // The frame was guessed: the window is placed again as soon as the
-    // window manager tells its real frame (within a second).
-    auto* wait = new QTimer(this);
-    auto tries = std::make_shared<int>(50);
-    connect(wait, &QTimer::timeout, this, [this, wait, tries, frame] {
-        const QMargins real = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        if (real.isNull() && --*tries > 0) return;
-        wait->deleteLater();
-        if (!real.isNull() && real != frame) move(ThirdDownPlace(area_, size().grownBy(real)));
+    PlaceByFrame(this, [this](const QMargins& frame) {
+        move(ThirdDownPlace(area_, size().grownBy(frame)));
     });
-    wait->start(20);
 }

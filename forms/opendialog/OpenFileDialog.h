@@ -15,8 +15,6 @@
 // - an answer longer than the limit makes the dialog fail (a cancel);
 // - names sort in natural order, right for Ukrainian, whatever the locale
 //   (NaturalOrderProxy);
-// - a large folder is taken in a few thousand entries at a time, so that the
-//   window keeps answering while it is read (FolderReadPacer);
 // - for opening only: no new folder, renaming or deleting from it;
 // - F5 reads the shown folder again;
 // - no minimise button: a modal dialog that could be minimised would leave
@@ -28,8 +26,12 @@
 #include <QFileDialog>
 #include <QMargins>
 #include <QRect>
+#include <vector>
 
+class QAbstractItemView;
 class QLineEdit;
+class QListView;
+class QTreeView;
 
 // The answer is passed as one buffer: the folder, a NUL, each name (relative
 // to the folder, or a full path) followed by a NUL, and a final NUL. A longer
@@ -58,7 +60,11 @@ public:
     // After acceptance: the chosen full paths, in the dialog's order.
     const QStringList& Answer() const { return answer_; }
 
-    QLineEdit* NameBox() const;
+    // The name box, where the names to open are typed; nullptr if this Qt's
+    // dialog has none that can be found.
+    QLineEdit* NameBox() const { return nameBox_; }
+    // Whether every part of Qt's dialog that this one works with was found.
+    bool PartsFound() const { return nameBox_ && list_ && tree_; }
     // Reads the shown folder again (F5).
     void Refresh();
 
@@ -70,11 +76,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void findParts();
+    std::vector<QAbstractItemView*> views() const;
     void place();
     void enterFolder(const QString& folder);
     QStringList typedPaths() const;
     QModelIndexList shownSelection() const;
 
+    QLineEdit* nameBox_ = nullptr;
+    QListView* list_ = nullptr;
+    QTreeView* tree_ = nullptr;
     QStringList answer_;
     bool sizable_ = true;
     bool fileMustExist_ = false;

@@ -1,10 +1,10 @@
 #include "forms/opendialog/TOpenDialog.h"
 
+#include "forms/core/FileChoice.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/ToolkitSettings.h"
 #include "forms/opendialog/ToolkitTranslations.h"
-#include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -116,9 +116,7 @@ bool TOpenDialog::Execute() {
 
     Files = owned->Answer();
     FileName = Files.first();
-    // A chosen file is most likely played next: the media layer starts its
-    // host now, in the background, while the user goes on to the file list.
-    mciPrepareHost();
+    AnnounceFilesChosen(Files);
     FilterIndex = std::max(int(filters.indexOf(owned->selectedNameFilter())), 0) + 1;
     if (!ext.isEmpty() && QFileInfo(FileName).suffix().compare(ext, Qt::CaseInsensitive) != 0)
         Options.insert(ofExtensionDifferent);
