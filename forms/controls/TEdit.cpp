@@ -13,9 +13,11 @@ public:
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-        case QEvent::Paint: // in view: its height and text are now seen
-            owner_->fitPendingHeight();
+        case QEvent::Polish: // about to be shown: the editing widget is made
             owner_->LineEdit();
+            break;
+        case QEvent::Paint: // in view: its height is now seen
+            owner_->fitPendingHeight();
             break;
         case QEvent::FocusIn: // given to the host by a caller: the editing widget takes it
             owner_->LineEdit()->setFocus(static_cast<QFocusEvent*>(e)->reason());

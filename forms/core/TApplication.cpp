@@ -49,21 +49,35 @@ public:
     }
 };
 
-// Without a display the toolkit ends the process with an abort and advice to
-// reinstall. While the toolkit starts, its messages are held back: on a fatal
-// one the program says in one line what is wrong and exits with code 1;
-// otherwise they go out as usual.
+// When the toolkit cannot start (without a display, say) it ends the process
+// with an abort and advice to reinstall. While it starts, its messages are
+// held back: on a fatal one the program says in one line what is wrong and
+// exits with code 1; otherwise they go out as usual.
 QtMessageHandler toolkitHandler = nullptr;
 QList<std::tuple<QtMsgType, QByteArray, QString>> heldMessages;
+
+// The window system's own word that it could not reach the display comes
+// before the fatal message; anything else is reported as the toolkit said it.
+bool displayUnreachable() {
+    for (const auto& [type, category, text] : std::as_const(heldMessages))
+        if (category.startsWith("qt.qpa") && text.contains(QLatin1String("connect to display")))
+            return true;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         heldMessages.append({type, QByteArray(context.category), text});
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    std::fprintf(stderr, "lunohrai: cannot open display %s\n",
-                 display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    if (displayUnreachable()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr, "lunohrai: cannot open display %s\n",
+                     display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    } else {
+        std::fprintf(stderr, "lunohrai: the toolkit cannot start: %s\n",
+                     qPrintable(text.section(u'\n', 0, 0)));
+    }
     std::_Exit(1);
 }
 
