@@ -127,6 +127,10 @@ TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWi
     SetTabStop(true);
 }
 
+void TMediaPlayer::FilesChosen(const QStringList&) {
+    mciPrepareHost();
+}
+
 TMediaPlayer::~TMediaPlayer() {
     // Playback ends with the bar; nothing can be reported any more.
     if (deviceOpen_) mciSendCommandA(deviceId_, MCI_CLOSE, MCI_WAIT);
