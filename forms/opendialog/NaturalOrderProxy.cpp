@@ -219,17 +219,31 @@ void NaturalOrderProxy::apply(Order& order, const std::vector<int>& toSource) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-// The worker thread sorts one folder at a time: the first that waits.
+// The worker thread sorts one folder at a time: the first that waits. Its
+// snapshot is taken in a turn of the event loop of its own, apart from the
+// change of the file system model that called for it.
 void NaturalOrderProxy::startJob() const {
+    if (job_ || jobPosted_) return;
+    jobPosted_ = true;
+    auto* self = const_cast<NaturalOrderProxy*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->jobPosted_ = false;
+            self->beginJob();
+        },
+        Qt::QueuedConnection);
+}
+
+void NaturalOrderProxy::beginJob() {
     if (job_) return;
     const auto waiting = std::find_if(orders_.begin(), orders_.end(), [](const auto& order) {
         return !order->arranged && order->toSource.size() > size_t(SortedAtOnce);
     });
     if (waiting == orders_.end()) return;
-    auto* self = const_cast<NaturalOrderProxy*>(this);
-    job_ = new QFutureWatcher<std::vector<int>>(self);
+    job_ = new QFutureWatcher<std::vector<int>>(this);
     jobVersion_ = (*waiting)->version;
-    connect(job_, &QFutureWatcherBase::finished, self, &NaturalOrderProxy::jobDone);
+    connect(job_, &QFutureWatcherBase::finished, this, &NaturalOrderProxy::jobDone);
     job_->setFuture(QtConcurrent::run(
         [entries = snapshot(**waiting), keys = keys_, column = column_, order = order_] {
             return ArrangeEntries(entries, column, order, *keys);
@@ -246,7 +260,7 @@ void NaturalOrderProxy::jobDone() {
             apply(*order, toSource);
             break;
         }
-    startJob();
+    beginJob();
 }
 
 // The file system model's changes, told in the proxy's rows.

@@ -44,8 +44,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Whether an order is being made on the worker thread.
-    bool Sorting() const { return job_ != nullptr; }
+    // Whether an order is being made on the worker thread, or is about to be.
+    bool Sorting() const { return job_ || jobPosted_; }
 
 private:
     // One folder's order. Proxy indexes carry their folder's order.
@@ -69,6 +69,7 @@ private:
     void rearrange(Order& order);
     void dropGone();
     void startJob() const;
+    void beginJob();
     void jobDone();
 
     void dataChangedThere(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -85,9 +86,10 @@ private:
     mutable quint64 versions_ = 0;
     // Keys of the names sorted so far; the worker thread has them while it sorts.
     std::shared_ptr<CollationKeys> keys_;
-    mutable QFutureWatcher<std::vector<int>>* job_ = nullptr;
-    mutable quint64 jobVersion_ = 0; // the version of the order the worker makes
-    bool ordered_ = false;           // the rows being inserted or removed are in an order
+    QFutureWatcher<std::vector<int>>* job_ = nullptr;
+    quint64 jobVersion_ = 0; // the version of the order the worker makes
+    mutable bool jobPosted_ = false;
+    bool ordered_ = false; // the rows being inserted or removed are in an order
     QModelIndexList layoutFrom_;
     QList<QPersistentModelIndex> layoutSources_;
     int column_ = NameColumn;
