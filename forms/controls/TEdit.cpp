@@ -9,12 +9,14 @@
 class EditHost : public QWidget {
 public:
     explicit EditHost(TEdit* owner) : owner_(owner) {}
+    // Set once the edit is made: the host may be polished before.
+    bool ready = false;
 
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::Polish: // about to be shown: the editing widget is made
-            owner_->LineEdit();
+            if (ready) owner_->LineEdit();
             break;
         case QEvent::Paint: // in view: its height is now seen
             owner_->fitPendingHeight();
@@ -48,6 +50,8 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new EditHost(this), true) {
     host_->setCursor(Qt::IBeamCursor); // the editing widget's own pointer
     SetColor(clWindow);
     SetTabStop(true);
+    host_->ready = true;
+    if (host_->testAttribute(Qt::WA_WState_Polished)) LineEdit();
 }
 
 QLineEdit* TEdit::LineEdit() const {
@@ -58,16 +62,25 @@ QLineEdit* TEdit::LineEdit() const {
     if (selectAll_) edit_->selectAll();
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu); // its own editing menu
     edit_->setGeometry(host_->rect());
-    // The editing widget takes the host's place in the tab order, after the
-    // control that comes before it; the host itself takes the focus no more.
     edit_->setFocusPolicy(Qt::StrongFocus);
-    host_->setFocusPolicy(Qt::NoFocus);
-    QWidget* before = host_->previousInFocusChain();
-    while (before != host_ && !(before->focusPolicy() & Qt::TabFocus))
-        before = before->previousInFocusChain();
-    if (before != host_ && !before->isAncestorOf(host_)) QWidget::setTabOrder(before, edit_);
+    // Made before the form's tab order is set (when the host is polished),
+    // it takes the host's place once that order is set.
+    if (tabOrderSet_) takeHostsTabPlace();
     edit_->show();
     return edit_;
+}
+
+// The editing widget takes the host's place in the tab order, right after
+// it; the host itself takes the focus no more.
+void TEdit::takeHostsTabPlace() const {
+    QWidget::setTabOrder(host_, edit_);
+    host_->setFocusPolicy(Qt::NoFocus);
+}
+
+void TEdit::LayoutDone() {
+    TControl::LayoutDone();
+    tabOrderSet_ = true;
+    if (edit_) takeHostsTabPlace();
 }
 
 QString TEdit::GetText() const {
