@@ -1,8 +1,8 @@
 #include "forms/controls/TFileListBox.h"
 
 #include "forms/controls/TEdit.h"
+#include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
-#include "forms/graphics/SyntheticBold.h"
 
 #include <QKeyEvent>
 #include <QListView>

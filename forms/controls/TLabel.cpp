@@ -1,6 +1,6 @@
 #include "forms/controls/TLabel.h"
 
-#include "forms/graphics/SyntheticBold.h"
+#include "forms/core/SyntheticBold.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "forms/controls/TPanel.h"
 
-#include "forms/graphics/SyntheticBold.h"
+#include "forms/core/SyntheticBold.h"
 
 #include <QPainter>
 

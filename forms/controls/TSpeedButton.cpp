@@ -1,8 +1,8 @@
 #include "forms/controls/TSpeedButton.h"
 
+#include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
-#include "forms/graphics/SyntheticBold.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,15 +1,13 @@
 #include "forms/core/TApplication.h"
 
-#include "forms/controls/TAnimate.h"
 #include "forms/core/HintDisplay.h"
 #include "forms/desktop/TaskbarWindow.h"
-#include "forms/graphics/Glyph.h"
-#include "forms/menus/MenuKeyRouter.h"
 #include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -99,6 +97,27 @@ bool signalPending() {
     return signalPipe[0] >= 0 && ::poll(&pending, 1, 0) > 0;
 }
 
+std::vector<QPointer<QObject>>& keyRoutes() {
+    static std::vector<QPointer<QObject>> routes;
+    return routes;
+}
+
+std::vector<std::function<void()>>& waitWork() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+// Offers every event to the key routes, in the order they were added.
+class KeyRelay : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        for (const QPointer<QObject>& route : keyRoutes())
+            if (route && route->eventFilter(watched, event)) return true;
+        return false;
+    }
+};
+
 void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
@@ -110,11 +129,14 @@ TApplication::TApplication() : TComponent(nullptr) {
     qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/app/MAINICON.png")))));
-    // Keys reach the forms' menus before any control. Filters installed later
-    // run earlier, so the hint display still sees every key first.
-    qt_->installEventFilter(new MenuKeyRouter(qt_.get()));
+    // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
+    QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Keys reach the key routes (the forms' menus) before any control.
+    // Filters installed later run earlier, so the hint display still sees
+    // every key first.
+    qt_->installEventFilter(new KeyRelay(qt_.get()));
     hints_ = std::make_unique<HintDisplay>(*this);
     taskbar_ = std::make_unique<TaskbarWindow>();
     taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
@@ -129,11 +151,21 @@ TApplication::TApplication() : TComponent(nullptr) {
     // ending signal ends the wait: the loop then takes the signal at once.
     mciSetWaitHook([] {
         if (signalPending()) return false;
-        TAnimate::AdvanceDueFrames();
+        for (const auto& work : waitWork())
+            work();
         return true;
     });
     // At the end of the desktop session the program agrees at once.
     QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+}
+
+void TApplication::AddKeyRoute(QObject* route) {
+    std::erase_if(keyRoutes(), [](const QPointer<QObject>& gone) { return !gone; });
+    keyRoutes().emplace_back(route);
+}
+
+void TApplication::AddWaitWork(std::function<void()> work) {
+    waitWork().push_back(std::move(work));
 }
 
 TApplication::~TApplication() {

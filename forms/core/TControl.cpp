@@ -1,7 +1,5 @@
 #include "forms/core/TControl.h"
 
-#include "forms/menus/TPopupMenu.h"
-
 #include <QVariant>
 #include <cmath>
 
@@ -165,7 +163,7 @@ void TControl::Loaded() {
         // A form holds its menus itself; a control's menu belongs to its form.
         TComponent* found = FindComponent(popupMenuName_);
         if (!found && Owner()) found = Owner()->FindComponent(popupMenuName_);
-        popupMenu_ = dynamic_cast<TPopupMenu*>(found);
+        popupMenu_ = dynamic_cast<PopupMenuInterface*>(found);
         if (!popupMenu_)
             throw ELayoutValueError{QStringLiteral("no menu named '%1'").arg(popupMenuName_)};
     }

@@ -4,6 +4,7 @@
 // pointer, hint, tab order).
 
 #include "forms/core/Graphics.h"
+#include "forms/core/MenuInterfaces.h"
 #include "forms/core/Property.h"
 #include "forms/core/TComponent.h"
 
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 class TForm;
-class TPopupMenu;
 
 // Control->Font: the control's font, whose changes reach the control at once.
 class TFontObject {
@@ -87,7 +87,7 @@ public:
     bool ParentColor() const { return parentColor_; }
     int TabOrder() const { return tabOrder_; }
     bool TabStop() const { return tabStop_; }
-    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    PopupMenuInterface* PopupMenu() const { return popupMenu_; }
     // The font the control draws with: its own, or its parent's.
     const TFont& EffectiveFont() const;
     TColor EffectiveColor() const;
@@ -128,5 +128,5 @@ private:
     int tabOrder_ = -1;
     bool tabStop_ = false;
     QString popupMenuName_;
-    TPopupMenu* popupMenu_ = nullptr;
+    PopupMenuInterface* popupMenu_ = nullptr;
 };

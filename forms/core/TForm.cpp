@@ -6,8 +6,6 @@
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/desktop/WindowFrame.h"
 #include "forms/desktop/X11Window.h"
-#include "forms/menus/TMenuItem.h"
-#include "forms/menus/TPopupMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,7 +85,7 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         const TControl* target = TControl::FromWidget(childAt(e->pos()));
-        TPopupMenu* menu = nullptr;
+        PopupMenuInterface* menu = nullptr;
         for (; target && !menu; target = target->Parent())
             menu = target->PopupMenu();
         if (!menu) menu = form_->PopupMenu();
@@ -282,11 +280,11 @@ void TForm::resolveMenus() {
     try {
         TControl::Loaded();
         if (objectMenuItemName_.isEmpty()) return;
-        objectMenuItem_ = dynamic_cast<TMenuItem*>(FindComponent(objectMenuItemName_));
+        objectMenuItem_ = dynamic_cast<MenuItemInterface*>(FindComponent(objectMenuItemName_));
         if (!objectMenuItem_)
             throw ELayoutValueError{
                 QStringLiteral("no menu item named '%1'").arg(objectMenuItemName_)};
-        objectMenuItem_->Enabled = false;
+        objectMenuItem_->SetEnabled(false);
     } catch (const ELayoutValueError& e) {
         throw ELayoutError(QStringLiteral("%1: %2: %3")
                                .arg(QFileInfo(LayoutResource()).fileName(), Name, e.reason));
