@@ -49,7 +49,6 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new EditHost(this), true) {
     host_->setAttribute(Qt::WA_InputMethodEnabled);
     host_->setCursor(Qt::IBeamCursor); // the editing widget's own pointer
     SetColor(clWindow);
-    SetTabStop(true);
     host_->ready = true;
     if (host_->testAttribute(Qt::WA_WState_Polished)) LineEdit();
 }

@@ -80,7 +80,6 @@ TFileListBox::TFileListBox(TComponent* AOwner) : TControl(AOwner, new FileListVi
     QObject::connect(&model_, &QAbstractItemModel::modelReset, view_,
                      [this] { syncSelection(model_.ItemIndex()); });
     SetColor(clWindow);
-    SetTabStop(true);
 }
 
 TFileListBox::~TFileListBox() = default;

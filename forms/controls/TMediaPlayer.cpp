@@ -124,7 +124,6 @@ private:
 
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWidget(this), true) {
     bar_ = static_cast<MediaBarWidget*>(Widget());
-    SetTabStop(true);
 }
 
 void TMediaPlayer::FilesChosen(const QStringList&) {

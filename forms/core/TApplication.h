@@ -51,7 +51,6 @@ public:
         addForm(ref);
     }
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
-    const std::vector<TForm*>& Forms() const { return forms_; }
 
     // Shows the main form and runs the event loop until Terminate.
     void Run();

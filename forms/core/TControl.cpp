@@ -142,7 +142,7 @@ bool TControl::SetProperty(const QString& name, const LayoutValue& value) {
     else if (name == QLatin1String("TabOrder"))
         tabOrder_ = value.Int();
     else if (name == QLatin1String("TabStop"))
-        tabStop_ = value.Bool();
+        value.Bool(); // checked only: every windowed control here is a tab stop
     else if (name == QLatin1String("PopupMenu"))
         popupMenuName_ = value.Ident();
     else

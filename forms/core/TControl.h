@@ -86,7 +86,6 @@ public:
     bool ParentFont() const { return parentFont_; }
     bool ParentColor() const { return parentColor_; }
     int TabOrder() const { return tabOrder_; }
-    bool TabStop() const { return tabStop_; }
     PopupMenuInterface* PopupMenu() const { return popupMenu_; }
     // The font the control draws with: its own, or its parent's.
     const TFont& EffectiveFont() const;
@@ -105,7 +104,6 @@ public:
 protected:
     // The look changed: font, colour or enabled state.
     virtual void Changed();
-    void SetTabStop(bool v) { tabStop_ = v; }
 
 private:
     void applyFont();
@@ -126,7 +124,6 @@ private:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     int tabOrder_ = -1;
-    bool tabStop_ = false;
     QString popupMenuName_;
     PopupMenuInterface* popupMenu_ = nullptr;
 };

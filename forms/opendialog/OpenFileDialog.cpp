@@ -4,6 +4,7 @@
 #include "forms/desktop/X11Window.h"
 #include "forms/files/ExistingSpelling.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/files/FileStatus.h"
 #include "forms/opendialog/NaturalOrderProxy.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,21 +71,6 @@ QList<QUrl> places() {
             add(root);
     }
     return urls;
-}
-
-// Asks the file system by the name's own bytes (names that are not UTF-8 included).
-bool statOf(const QString& path, struct stat& st) {
-    return ::stat(EncodeFileName(path).constData(), &st) == 0;
-}
-
-bool isFolder(const QString& path) {
-    struct stat st;
-    return statOf(path, st) && S_ISDIR(st.st_mode);
-}
-
-bool exists(const QString& path) {
-    struct stat st;
-    return statOf(path, st);
 }
 
 // F5, and the desktop's own keys for reloading.
@@ -214,12 +199,12 @@ void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDi
     const qsizetype cut = fileName.lastIndexOf(u'/');
     if (cut >= 0) {
         const QString folder = cut == 0 ? QStringLiteral("/") : fileName.left(cut);
-        if (isFolder(folder)) {
+        if (IsFolderPath(folder)) {
             start = QDir(folder).absolutePath();
             box = fileName.mid(cut + 1);
         }
     }
-    if (start.isEmpty() && !initialDir.isEmpty() && isFolder(initialDir))
+    if (start.isEmpty() && !initialDir.isEmpty() && IsFolderPath(initialDir))
         start = QDir(initialDir).absolutePath();
     if (start.isEmpty()) start = QDir::currentPath();
     setDirectory(start);
@@ -254,7 +239,7 @@ QStringList OpenFileDialog::typedPaths() const {
             name.replace(0, 1, QDir::homePath());
         QString path = folder.absoluteFilePath(name);
         if (!defaultSuffix().isEmpty() && !QFileInfo(name).fileName().contains(u'.') &&
-            !isFolder(path))
+            !IsFolderPath(path))
             path += u'.' + defaultSuffix();
         paths << path;
     }
@@ -273,14 +258,14 @@ void OpenFileDialog::accept() {
     if (selectedLast_ && !selected.isEmpty()) {
         for (const QModelIndex& index : selected) {
             const QString path = index.data(QFileSystemModel::FilePathRole).toString();
-            if (isFolder(path)) folders << path;
+            if (IsFolderPath(path)) folders << path;
         }
         if (folders.size() == selected.size()) return enterFolder(folders.first());
         folders.clear();
     }
     for (const QString& typed : typedPaths()) {
         const QString path = ExistingSpelling(typed);
-        (isFolder(path) ? folders : files) << path;
+        (IsFolderPath(path) ? folders : files) << path;
     }
     if (files.isEmpty()) {
         if (!folders.isEmpty()) enterFolder(folders.first());
@@ -288,7 +273,7 @@ void OpenFileDialog::accept() {
     }
     for (const QString& path : files) {
         const QFileInfo info(path);
-        if (pathMustExist_ && !isFolder(info.path())) {
+        if (pathMustExist_ && !IsFolderPath(info.path())) {
             QMessageBox::warning(
                 this, windowTitle(),
                 qtText("%1\nDirectory not found.\nPlease verify the correct directory name was "
@@ -296,7 +281,7 @@ void OpenFileDialog::accept() {
                     .arg(DisplayFileName(info.path())));
             return;
         }
-        if (fileMustExist_ && !exists(path)) {
+        if (fileMustExist_ && !PathExists(path)) {
             QMessageBox::warning(
                 this, windowTitle(),
                 qtText("%1\nFile not found.\nPlease verify the correct file name was given.")
