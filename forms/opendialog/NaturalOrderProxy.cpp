@@ -8,6 +8,7 @@
 #include <optional>
 
 void NaturalOrderProxy::Order::Reindex(size_t sourceRows) {
+    flags.assign(toSource.size(), -1);
     fromSource.assign(sourceRows, -1);
     for (size_t shown = 0; shown < toSource.size(); ++shown)
         if (size_t(toSource[shown]) < sourceRows) fromSource[toSource[shown]] = int(shown);
@@ -139,6 +140,15 @@ int NaturalOrderProxy::columnCount(const QModelIndex& parent) const {
 
 bool NaturalOrderProxy::hasChildren(const QModelIndex& parent) const {
     return files_ && files_->hasChildren(mapToSource(parent));
+}
+
+Qt::ItemFlags NaturalOrderProxy::flags(const QModelIndex& index) const {
+    if (!files_ || !index.isValid()) return QAbstractProxyModel::flags(index);
+    const auto* order = static_cast<const Order*>(index.internalPointer());
+    if (size_t(index.row()) >= order->flags.size()) return {};
+    int& known = order->flags[index.row()];
+    if (known < 0) known = int(files_->flags(mapToSource(index.siblingAtColumn(0))).toInt());
+    return Qt::ItemFlags::fromInt(known);
 }
 
 QVariant NaturalOrderProxy::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -277,6 +287,7 @@ void NaturalOrderProxy::dataChangedThere(const QModelIndex& topLeft, const QMode
         last = std::max(last, order->fromSource[row]);
     }
     if (first < 0 || last < 0) return;
+    std::fill(order->flags.begin(), order->flags.end(), -1);
     emit dataChanged(createIndex(first, topLeft.column(), order),
                      createIndex(last, bottomRight.column(), order), roles);
 }

@@ -40,6 +40,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -56,6 +57,10 @@ private:
         std::vector<int> fromSource; // by the row there
         quint64 version = 0;         // changes with the folder's rows and the order asked for
         bool arranged = false;       // in the order asked for
+        // The entries' flags by the row shown, as the file system model
+        // gave them (-1: not asked yet): the views ask for every row's
+        // flags each time they lay the folder out.
+        mutable std::vector<int> flags;
         void Reindex(size_t sourceRows);
     };
 
