@@ -40,7 +40,7 @@ report() {
   echo "$1 runs (first paint, big folder: first paint, longest stretch, all listed; ms):"
   sed 's/^/  /' "$2"
   printf '  first showing, click to first paint: %s ms (target 300)\n' "$(cut -d' ' -f1 "$2" | median)"
-  printf '  %s entries: first paint %s ms, longest stretch %s ms (target 200), all listed after %s ms\n' \
+  printf '  %s entries: first paint %s ms, longest stretch %s ms (target: 400 for 100000, 50 for 5000), all listed after %s ms\n' \
     "$entries" "$(cut -d' ' -f2 "$2" | median)" "$(cut -d' ' -f3 "$2" | median)" \
     "$(cut -d' ' -f4 "$2" | median)"
 }

@@ -3,6 +3,7 @@
 #include "forms/controls/AnimateAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/Exceptions.h"
+#include "forms/core/TApplication.h"
 #include "forms/graphics/AviClip.h"
 #include "forms/graphics/Glyph.h"
 
@@ -45,6 +46,9 @@ std::vector<TAnimate*>& allAnimations() {
 
 TAnimate::TAnimate(TComponent* AOwner) : TControl(AOwner, new AnimateWidget(this), true) {
     allAnimations().push_back(this);
+    // While a media request holds the loop, the animations go on.
+    [[maybe_unused]] static const bool goesOn =
+        (TApplication::AddWaitWork(&TAnimate::AdvanceDueFrames), true);
     view_ = static_cast<AnimateWidget*>(Widget());
     timer_.setTimerType(Qt::CoarseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });

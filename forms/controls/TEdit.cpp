@@ -11,13 +11,17 @@
 class EditHost : public QWidget {
 public:
     explicit EditHost(TEdit* owner) : owner_(owner) {}
+    // Set once the edit is made: the host may be polished before.
+    bool ready = false;
 
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-        case QEvent::Paint: // in view: its height and text are now seen
+        case QEvent::Polish: // about to be shown: the editing widget is made
+            if (ready) owner_->LineEdit();
+            break;
+        case QEvent::Paint: // in view: its height is now seen
             owner_->fitPendingHeight();
-            owner_->LineEdit();
             break;
         case QEvent::FocusIn: // given to the host by a caller: the editing widget takes it
             owner_->LineEdit()->setFocus(static_cast<QFocusEvent*>(e)->reason());
@@ -47,7 +51,8 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new EditHost(this), true) {
     host_->setAttribute(Qt::WA_InputMethodEnabled);
     host_->setCursor(Qt::IBeamCursor); // the editing widget's own pointer
     SetColor(clWindow);
-    SetTabStop(true);
+    host_->ready = true;
+    if (host_->testAttribute(Qt::WA_WState_Polished)) LineEdit();
 }
 
 QLineEdit* TEdit::LineEdit() const {
@@ -60,16 +65,25 @@ QLineEdit* TEdit::LineEdit() const {
     if (selectAll_) edit_->selectAll();
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu); // its own editing menu
     edit_->setGeometry(host_->rect());
-    // The editing widget takes the host's place in the tab order, after the
-    // control that comes before it; the host itself takes the focus no more.
     edit_->setFocusPolicy(Qt::StrongFocus);
-    host_->setFocusPolicy(Qt::NoFocus);
-    QWidget* before = host_->previousInFocusChain();
-    while (before != host_ && !(before->focusPolicy() & Qt::TabFocus))
-        before = before->previousInFocusChain();
-    if (before != host_ && !before->isAncestorOf(host_)) QWidget::setTabOrder(before, edit_);
+    // Made before the form's tab order is set (when the host is polished),
+    // it takes the host's place once that order is set.
+    if (tabOrderSet_) takeHostsTabPlace();
     edit_->show();
     return edit_;
+}
+
+// The editing widget takes the host's place in the tab order, right after
+// it; the host itself takes the focus no more.
+void TEdit::takeHostsTabPlace() const {
+    QWidget::setTabOrder(host_, edit_);
+    host_->setFocusPolicy(Qt::NoFocus);
+}
+
+void TEdit::LayoutDone() {
+    TControl::LayoutDone();
+    tabOrderSet_ = true;
+    if (edit_) takeHostsTabPlace();
 }
 
 QString TEdit::GetText() const {

@@ -29,15 +29,19 @@ public:
 
 protected:
     void Changed() override;
+    // The form's tab order is set: the editing widget takes the host's place in it.
+    void LayoutDone() override;
 
 private:
     friend class EditHost;
     void fitHeight();
     void fitPendingHeight();
+    void takeHostsTabPlace() const;
     EditHost* host_;
     mutable QLineEdit* edit_ = nullptr;
-    QString text_;           // while no editing widget exists
-    bool selectAll_ = false; // likewise
+    bool tabOrderSet_ = false; // by the form, after its layout
+    QString text_;             // while no editing widget exists
+    bool selectAll_ = false;   // likewise
     bool autoSize_ = true;
     bool fitPending_ = false;
 };

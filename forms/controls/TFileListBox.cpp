@@ -1,8 +1,8 @@
 #include "forms/controls/TFileListBox.h"
 
 #include "forms/controls/TEdit.h"
+#include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
-#include "forms/graphics/SyntheticBold.h"
 
 #include <QKeyEvent>
 #include <QListView>
@@ -88,7 +88,6 @@ TFileListBox::TFileListBox(TComponent* AOwner) : TControl(AOwner, new FileListVi
     QObject::connect(&model_, &QAbstractItemModel::modelReset, view_,
                      [this] { syncSelection(model_.ItemIndex()); });
     SetColor(clWindow);
-    SetTabStop(true);
 }
 
 TFileListBox::~TFileListBox() = default;

@@ -2,7 +2,7 @@
 
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/ControlAccessible.h"
-#include "forms/graphics/SyntheticBold.h"
+#include "forms/core/SyntheticBold.h"
 
 #include <QEvent>
 #include <QFontMetrics>

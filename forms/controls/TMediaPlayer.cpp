@@ -141,6 +141,10 @@ TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWi
     remote_ = MediaPlayerRemote::For(this);
 }
 
+void TMediaPlayer::FilesChosen(const QStringList&) {
+    mciPrepareHost();
+}
+
 TMediaPlayer::~TMediaPlayer() {
     remote_.reset();
     // Playback ends with the bar; nothing can be reported any more.

@@ -6,6 +6,7 @@
 // greys them by itself (automatic states), and receives the device's
 // completion notices.
 
+#include "forms/core/FileChoice.h"
 #include "forms/core/Property.h"
 #include "forms/core/TControl.h"
 #include "media/Mci.h"
@@ -25,7 +26,7 @@ enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaus
 class MediaBarWidget;
 class MediaPlayerRemote;
 
-class TMediaPlayer : public TControl, public MciNotifyTarget {
+class TMediaPlayer : public TControl, public MciNotifyTarget, public FileChoiceListener {
 public:
     explicit TMediaPlayer(TComponent* AOwner);
     // Closes the device it holds, waiting for it, and ignores the outcome.
@@ -83,6 +84,9 @@ public:
 
     // Completion notices of the device's play and resume requests.
     void MciNotify(MCIDEVICEID device, MciNotifyKind kind) override;
+    // A chosen file is most likely played next: the media layer starts a
+    // host now, in the background, while the user goes on.
+    void FilesChosen(const QStringList& paths) override;
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     QAccessibleInterface* CreateAccessible() override;

@@ -2,9 +2,9 @@
 
 #include "forms/controls/SpeedButtonAccessible.h"
 #include "forms/core/AccessibleNotify.h"
+#include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
-#include "forms/graphics/SyntheticBold.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "forms/core/Graphics.h"
 
-#include "forms/graphics/SyntheticBold.h"
+#include "forms/core/SyntheticBold.h"
 
 #include <QApplication>
 #include <QPalette>

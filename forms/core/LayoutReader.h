@@ -19,7 +19,6 @@ public:
                   const QHash<QString, TNotifyEvent>& handlers);
 
 private:
-    struct Token;
     void readObject(TForm& form, TComponent* parent, bool top);
     void readProperty(TComponent& component, const QString& name);
     LayoutValue readValue();

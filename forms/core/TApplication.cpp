@@ -1,18 +1,16 @@
 #include "forms/core/TApplication.h"
 
-#include "forms/controls/TAnimate.h"
 #include "forms/core/AccessibleFactory.h"
 #include "forms/core/HintDisplay.h"
 #include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/SessionBus.h"
 #include "forms/desktop/TaskbarWindow.h"
-#include "forms/graphics/Glyph.h"
-#include "forms/menus/MenuKeyRouter.h"
 #include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -52,21 +50,35 @@ public:
     }
 };
 
-// Without a display the toolkit ends the process with an abort and advice to
-// reinstall. While the toolkit starts, its messages are held back: on a fatal
-// one the program says in one line what is wrong and exits with code 1;
-// otherwise they go out as usual.
+// When the toolkit cannot start (without a display, say) it ends the process
+// with an abort and advice to reinstall. While it starts, its messages are
+// held back: on a fatal one the program says in one line what is wrong and
+// exits with code 1; otherwise they go out as usual.
 QtMessageHandler toolkitHandler = nullptr;
 QList<std::tuple<QtMsgType, QByteArray, QString>> heldMessages;
+
+// The window system's own word that it could not reach the display comes
+// before the fatal message; anything else is reported as the toolkit said it.
+bool displayUnreachable() {
+    for (const auto& [type, category, text] : std::as_const(heldMessages))
+        if (category.startsWith("qt.qpa") && text.contains(QLatin1String("connect to display")))
+            return true;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 void holdStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         heldMessages.append({type, QByteArray(context.category), text});
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    std::fprintf(stderr, "lunohrai: cannot open display %s\n",
-                 display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    if (displayUnreachable()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr, "lunohrai: cannot open display %s\n",
+                     display.isEmpty() ? "(DISPLAY is not set)" : display.constData());
+    } else {
+        std::fprintf(stderr, "lunohrai: the toolkit cannot start: %s\n",
+                     qPrintable(text.section(u'\n', 0, 0)));
+    }
     std::_Exit(1);
 }
 
@@ -88,6 +100,27 @@ bool signalPending() {
     return signalPipe[0] >= 0 && ::poll(&pending, 1, 0) > 0;
 }
 
+std::vector<QPointer<QObject>>& keyRoutes() {
+    static std::vector<QPointer<QObject>> routes;
+    return routes;
+}
+
+std::vector<std::function<void()>>& waitWork() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+// Offers every event to the key routes, in the order they were added.
+class KeyRelay : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        for (const QPointer<QObject>& route : keyRoutes())
+            if (route && route->eventFilter(watched, event)) return true;
+        return false;
+    }
+};
+
 void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
@@ -103,11 +136,14 @@ TApplication::TApplication() : TComponent(nullptr) {
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
     InstallAccessibleFactory();
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/app/MAINICON.png")))));
-    // Keys reach the forms' menus before any control. Filters installed later
-    // run earlier, so the hint display still sees every key first.
-    qt_->installEventFilter(new MenuKeyRouter(qt_.get()));
+    // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
+    QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Keys reach the key routes (the forms' menus) before any control.
+    // Filters installed later run earlier, so the hint display still sees
+    // every key first.
+    qt_->installEventFilter(new KeyRelay(qt_.get()));
     hints_ = std::make_unique<HintDisplay>(*this);
     taskbar_ = std::make_unique<TaskbarWindow>();
     taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
@@ -122,11 +158,21 @@ TApplication::TApplication() : TComponent(nullptr) {
     // ending signal ends the wait: the loop then takes the signal at once.
     mciSetWaitHook([] {
         if (signalPending()) return false;
-        TAnimate::AdvanceDueFrames();
+        for (const auto& work : waitWork())
+            work();
         return true;
     });
     // At the end of the desktop session the program agrees at once.
     QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+}
+
+void TApplication::AddKeyRoute(QObject* route) {
+    std::erase_if(keyRoutes(), [](const QPointer<QObject>& gone) { return !gone; });
+    keyRoutes().emplace_back(route);
+}
+
+void TApplication::AddWaitWork(std::function<void()> work) {
+    waitWork().push_back(std::move(work));
 }
 
 TApplication::~TApplication() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QApplication;
+class QObject;
 class HintDisplay;
 class TaskbarWindow;
 
@@ -50,7 +51,6 @@ public:
         addForm(ref);
     }
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
-    const std::vector<TForm*>& Forms() const { return forms_; }
 
     // Shows the main form and runs the event loop until Terminate.
     void Run();
@@ -79,6 +79,13 @@ public:
     HintDisplay& Hints() { return *hints_; }
     // The program's taskbar and task-switcher entry; owns every other window.
     TaskbarWindow& Taskbar() { return *taskbar_; }
+
+    // Hooks for the rooms above the core. An event filter that sees every
+    // event ahead of every widget (the menus' shortcuts), kept while it lives;
+    // the hint display still sees every key first.
+    static void AddKeyRoute(QObject* route);
+    // Work that goes on while a media request holds the loop (the animations).
+    static void AddWaitWork(std::function<void()> work);
 
 private:
     void addForm(TForm* form);

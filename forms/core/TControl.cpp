@@ -1,7 +1,5 @@
 #include "forms/core/TControl.h"
 
-#include "forms/menus/TPopupMenu.h"
-
 #include <QVariant>
 #include <cmath>
 
@@ -164,7 +162,7 @@ bool TControl::SetProperty(const QString& name, const LayoutValue& value) {
     else if (name == QLatin1String("TabOrder"))
         tabOrder_ = value.Int();
     else if (name == QLatin1String("TabStop"))
-        tabStop_ = value.Bool();
+        value.Bool(); // checked only: every windowed control here is a tab stop
     else if (name == QLatin1String("PopupMenu"))
         popupMenuName_ = value.Ident();
     else
@@ -185,7 +183,7 @@ void TControl::Loaded() {
         // A form holds its menus itself; a control's menu belongs to its form.
         TComponent* found = FindComponent(popupMenuName_);
         if (!found && Owner()) found = Owner()->FindComponent(popupMenuName_);
-        popupMenu_ = dynamic_cast<TPopupMenu*>(found);
+        popupMenu_ = dynamic_cast<PopupMenuInterface*>(found);
         if (!popupMenu_)
             throw ELayoutValueError{QStringLiteral("no menu named '%1'").arg(popupMenuName_)};
     }

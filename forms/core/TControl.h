@@ -4,6 +4,7 @@
 // pointer, hint, tab order).
 
 #include "forms/core/Graphics.h"
+#include "forms/core/MenuInterfaces.h"
 #include "forms/core/Property.h"
 #include "forms/core/TComponent.h"
 
@@ -12,7 +13,6 @@
 
 class QAccessibleInterface;
 class TForm;
-class TPopupMenu;
 
 // Control->Font: the control's font, whose changes reach the control at once.
 class TFontObject {
@@ -87,8 +87,7 @@ public:
     bool ParentFont() const { return parentFont_; }
     bool ParentColor() const { return parentColor_; }
     int TabOrder() const { return tabOrder_; }
-    bool TabStop() const { return tabStop_; }
-    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    PopupMenuInterface* PopupMenu() const { return popupMenu_; }
     // The font the control draws with: its own, or its parent's.
     const TFont& EffectiveFont() const;
     TColor EffectiveColor() const;
@@ -115,7 +114,6 @@ public:
 protected:
     // The look changed: font, colour or enabled state.
     virtual void Changed();
-    void SetTabStop(bool v) { tabStop_ = v; }
 
 private:
     void applyFont();
@@ -139,7 +137,6 @@ private:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     int tabOrder_ = -1;
-    bool tabStop_ = false;
     QString popupMenuName_;
-    TPopupMenu* popupMenu_ = nullptr;
+    PopupMenuInterface* popupMenu_ = nullptr;
 };

@@ -9,8 +9,6 @@
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/desktop/WindowFrame.h"
 #include "forms/desktop/X11Window.h"
-#include "forms/menus/TMenuItem.h"
-#include "forms/menus/TPopupMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,16 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <optional>
 
 namespace {
-// The place that centres a window of this outer size on a monitor: each
-// quotient rounded toward zero, and 0 where the window is the larger.
-QPoint centredOn(const QRect& monitor, const QSize& outer) {
-    return monitor.topLeft() + QPoint(std::max(0, (monitor.width() - outer.width()) / 2),
-                                      std::max(0, (monitor.height() - outer.height()) / 2));
-}
-
 // The nearest place to a window's own at which it lies wholly inside an area;
 // where it is the larger, its top or left edge lies on the area's.
 QPoint insideOf(const QRect& area, const QRect& outer) {
@@ -63,28 +53,16 @@ public:
         setMouseTracking(true); // the hint display follows the pointer over the background
     }
 
-    // Centres the window on a monitor. When its frame had to be guessed, it is
-    // centred again once the window system tells the real one.
+    // Centres the window on a monitor, by its frame.
     void centreOn(const QRect& monitor) {
-        bool known = false;
-        const QMargins frame = FrameMargins(this, &known);
-        moveTo(centredOn(monitor, size().grownBy(frame)));
-        if (known)
-            pendingCentre_.reset();
-        else
-            pendingCentre_ = PendingCentre{monitor, frame};
+        PlaceByFrame(this, [this, monitor](const QMargins& frame) {
+            moveTo(CentredIn(monitor, size().grownBy(frame)));
+        });
     }
     // Moves the window just enough to lie wholly inside the work area of its
-    // monitor. When its frame had to be guessed, it is checked again once the
-    // window system tells the real one.
+    // monitor, by its frame.
     void keepInside() {
-        bool known = false;
-        const QMargins frame = FrameMargins(this, &known);
-        moveInside(frame);
-        if (known)
-            pendingInside_.reset();
-        else
-            pendingInside_ = frame;
+        PlaceByFrame(this, [this](const QMargins& frame) { moveInside(frame); });
     }
     QSize outerSize() { return size().grownBy(FrameMargins(this)); }
     void moveTo(QPoint at) {
@@ -92,26 +70,6 @@ public:
     }
 
 protected:
-    void moveEvent(QMoveEvent* e) override {
-        if (pendingInside_) {
-            const QMargins frame = windowHandle()->frameMargins();
-            if (!frame.isNull()) {
-                const QMargins assumed = *pendingInside_;
-                pendingInside_.reset();
-                if (frame != assumed) moveInside(frame);
-            }
-        }
-        if (pendingCentre_) {
-            const QMargins frame = windowHandle()->frameMargins();
-            if (!frame.isNull()) {
-                const PendingCentre pending = *pendingCentre_;
-                pendingCentre_.reset();
-                if (frame != pending.assumedFrame)
-                    moveTo(centredOn(pending.monitor, size().grownBy(frame)));
-            }
-        }
-        QWidget::moveEvent(e);
-    }
     void showEvent(QShowEvent* e) override {
         // The toolkit fills an empty title with the program's name.
         if (windowTitle().isEmpty()) X11Window::ClearTitle(windowHandle());
@@ -122,11 +80,6 @@ protected:
                                    flags.testFlag(Qt::WindowMaximizeButtonHint));
         QWidget::showEvent(e);
     }
-    void hideEvent(QHideEvent* e) override {
-        pendingCentre_.reset();
-        pendingInside_.reset();
-        QWidget::hideEvent(e);
-    }
     void closeEvent(QCloseEvent* e) override {
         // The main form ends the program; both windows are hidden together at
         // shutdown, so it stays on screen until then.
@@ -135,7 +88,7 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         const TControl* target = TControl::FromWidget(childAt(e->pos()));
-        TPopupMenu* menu = nullptr;
+        PopupMenuInterface* menu = nullptr;
         for (; target && !menu; target = target->Parent())
             menu = target->PopupMenu();
         if (!menu) menu = form_->PopupMenu();
@@ -166,10 +119,6 @@ protected:
     }
 
 private:
-    struct PendingCentre {
-        QRect monitor;
-        QMargins assumedFrame;
-    };
     void moveInside(const QMargins& frame) {
         const QRect outer(pos(), size().grownBy(frame));
         const QScreen* screen = ScreenOf(outer);
@@ -180,8 +129,6 @@ private:
     }
 
     TForm* form_;
-    std::optional<PendingCentre> pendingCentre_;
-    std::optional<QMargins> pendingInside_;
 };
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new FormWindow(this), true) {
@@ -337,11 +284,11 @@ void TForm::resolveMenus() {
     try {
         TControl::Loaded();
         if (objectMenuItemName_.isEmpty()) return;
-        objectMenuItem_ = dynamic_cast<TMenuItem*>(FindComponent(objectMenuItemName_));
+        objectMenuItem_ = dynamic_cast<MenuItemInterface*>(FindComponent(objectMenuItemName_));
         if (!objectMenuItem_)
             throw ELayoutValueError{
                 QStringLiteral("no menu item named '%1'").arg(objectMenuItemName_)};
-        objectMenuItem_->Enabled = false;
+        objectMenuItem_->SetEnabled(false);
     } catch (const ELayoutValueError& e) {
         throw ELayoutError(QStringLiteral("%1: %2: %3")
                                .arg(QFileInfo(LayoutResource()).fileName(), Name, e.reason));

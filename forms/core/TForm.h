@@ -9,7 +9,6 @@
 #include <QStringList>
 
 class FormWindow;
-class TMenuItem;
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
@@ -62,7 +61,7 @@ public:
 
     // The menu item for the verbs of embedded objects; the program embeds
     // none, so the item stays disabled.
-    TMenuItem* ObjectMenuItem() const { return objectMenuItem_; }
+    MenuItemInterface* ObjectMenuItem() const { return objectMenuItem_; }
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     // Holds its controls, and components that take no place (menus, timers ...).
@@ -110,5 +109,5 @@ private:
     bool scaled_ = true;
     bool placed_ = false;
     QString objectMenuItemName_;
-    TMenuItem* objectMenuItem_ = nullptr;
+    MenuItemInterface* objectMenuItem_ = nullptr;
 };

@@ -56,12 +56,13 @@ TaskbarWindow::TaskbarWindow() {
     instance = this;
     // No frame, no pointer input, and a shape that lies outside its one pixel:
     // the window manager lists it, but nothing of it is drawn or clicked.
-    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    // Mapping it must not take the activation from the main window: it takes
+    // no focus until a window of the program has been active.
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+             Qt::WindowDoesNotAcceptFocus);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint centre = screen ? screen->geometry().center() : QPoint();
     setGeometry(QRect(centre, QSize(1, 1)));
-    // Mapping it must not take the activation from the main window.
-    setProperty("_q_showWithoutActivating", true);
     setMinimumSize(QSize(1, 1)); // nothing to resize or maximise
     setMaximumSize(QSize(1, 1));
     setMask(QRegion(1, 1, 1, 1));
@@ -70,8 +71,11 @@ TaskbarWindow::TaskbarWindow() {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
         if (focus == this)
             activateProgram();
-        else
+        else {
             noteActivation(focus);
+            if (focus && flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                setFlags(flags() & ~Qt::WindowDoesNotAcceptFocus);
+        }
     });
 }
 

@@ -29,7 +29,6 @@ public:
     // What the entry's Close does (closes the main form).
     std::function<void()> CloseRequested;
 
-    bool ProgramMinimised() const { return minimised_; }
     // Brings the program back when it is minimised.
     void RestoreProgram();
 

@@ -2,20 +2,15 @@
 
 #include "forms/files/CaseFold.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/files/FileStatus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
-
-bool Exists(const QString& path) {
-    struct stat st;
-    return ::lstat(EncodeFileName(path).constData(), &st) == 0;
-}
 
 // The one entry of `folder` that `name` names when letter case does not
 // count; an empty text when there is none or more than one.
@@ -43,7 +38,7 @@ QString OnlyMatch(const QString& folder, const QString& name) {
 } // namespace
 
 QString ExistingSpelling(const QString& path) {
-    if (path.isEmpty() || Exists(path)) return path;
+    if (path.isEmpty() || PathExists(path, Links::DontFollow)) return path;
     const bool absolute = path.startsWith(u'/');
     const QStringList parts = QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts);
     QString done = absolute ? QStringLiteral("/") : QString();
@@ -52,7 +47,7 @@ QString ExistingSpelling(const QString& path) {
             return done.isEmpty() ? name : done.endsWith(u'/') ? done + name : done + u'/' + name;
         };
         QString part = parts[i];
-        if (part != QLatin1String("..") && !Exists(joined(part))) {
+        if (part != QLatin1String("..") && !PathExists(joined(part), Links::DontFollow)) {
             const QString match = OnlyMatch(done, part);
             if (match.isEmpty()) return path;
             part = match;

@@ -2,6 +2,7 @@
 
 #include "forms/files/CaseFold.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/files/FileStatus.h"
 #include "forms/files/InOutError.h"
 
 #include <cerrno>
@@ -19,22 +20,6 @@ QByteArray CurrentFolderBytes() {
         buffer.resize(buffer.size() * 2);
     }
     return QByteArray(buffer.data());
-}
-
-// The path's bytes for the system. A NUL character would cut the path short
-// there and name another file, so such a path is refused (EINVAL).
-bool SystemPath(const QString& path, QByteArray& bytes) {
-    if (path.contains(QChar(0))) {
-        errno = EINVAL;
-        return false;
-    }
-    bytes = EncodeFileName(path);
-    return true;
-}
-
-bool StatPath(const QString& path, struct stat& st) {
-    QByteArray bytes;
-    return SystemPath(path, bytes) && ::stat(bytes.constData(), &st) == 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "forms/menus/MenuKeyRouter.h"
 
+#include "forms/core/TApplication.h"
 #include "forms/core/TForm.h"
 #include "forms/menus/TMenuItem.h"
 #include "forms/menus/TPopupMenu.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 // The form whose window holds a widget, or nullptr (message boxes, dialogs
@@ -58,4 +60,11 @@ bool MenuKeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) menu->IsShortCut(shortCut);
     event->accept();
     return true;
+}
+
+void MenuKeyRouter::Ensure() {
+    static QPointer<MenuKeyRouter> router;
+    if (router || !qApp) return;
+    router = new MenuKeyRouter(qApp);
+    TApplication::AddKeyRoute(router);
 }

@@ -3,7 +3,8 @@
 // control sees it: a key that is an item's shortcut, with exactly the
 // modifiers held, runs the item (when enabled) and goes no further. Also
 // opens the context menu for Shift+F10, as the context-menu key does.
-// Installed once on the application, so it sees keys ahead of every widget.
+// Added once as a key route of the application, so it sees keys ahead of
+// every widget.
 
 #include <QObject>
 
@@ -11,4 +12,7 @@ class MenuKeyRouter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Adds the router to the application's key routes, unless it is there.
+    static void Ensure();
 };

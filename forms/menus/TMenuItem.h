@@ -2,6 +2,7 @@
 // One command of a menu: caption ("-" for a separator line), shortcut,
 // picture, enabled and default state, hint, and the handler it runs.
 
+#include "forms/core/MenuInterfaces.h"
 #include "forms/core/Property.h"
 #include "forms/core/TComponent.h"
 #include "forms/menus/ShortCut.h"
@@ -10,7 +11,7 @@
 
 class TPopupMenu;
 
-class TMenuItem : public TComponent {
+class TMenuItem : public TComponent, public MenuItemInterface {
 public:
     explicit TMenuItem(TComponent* AOwner);
     ~TMenuItem() override;
@@ -20,7 +21,7 @@ public:
     TShortCut GetShortCut() const { return shortCut_; }
     void SetShortCut(const TShortCut& s) { shortCut_ = s; }
     bool GetEnabled() const { return enabled_; }
-    void SetEnabled(const bool& v) { enabled_ = v; }
+    void SetEnabled(const bool& v) override { enabled_ = v; }
     bool GetDefault() const { return default_; }
     void SetDefault(const bool& v) { default_ = v; }
     QString GetHint() const { return hint_; }

@@ -1,11 +1,15 @@
 #include "forms/menus/TPopupMenu.h"
 
+#include "forms/menus/MenuKeyRouter.h"
 #include "forms/menus/MenuWindow.h"
 #include "forms/menus/TMenuItem.h"
 
 #include <algorithm>
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner) {
+    // Shortcuts of the forms' menus work wherever the focus is.
+    MenuKeyRouter::Ensure();
+}
 
 TPopupMenu::~TPopupMenu() {
     for (TMenuItem* item : items_)

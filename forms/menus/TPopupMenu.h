@@ -2,6 +2,7 @@
 // The right-click menu of a form or control: its items in order, opening at
 // a point of the screen, and the shortcuts of its items.
 
+#include "forms/core/MenuInterfaces.h"
 #include "forms/core/TComponent.h"
 #include "forms/menus/ShortCut.h"
 
@@ -13,7 +14,7 @@ class MenuWindow;
 class QMenu;
 class TMenuItem;
 
-class TPopupMenu : public TComponent {
+class TPopupMenu : public TComponent, public PopupMenuInterface {
 public:
     explicit TPopupMenu(TComponent* AOwner);
     ~TPopupMenu() override;
@@ -22,7 +23,7 @@ public:
     // Opens the menu with its top-left corner at a screen point, moved as far
     // as needed to lie wholly on the screen. Returns at once; a chosen item's
     // command runs once the menu has closed.
-    virtual void Popup(QPoint screenPos);
+    void Popup(QPoint screenPos) override;
     // The menu's window while it is open, else nullptr.
     QMenu* OpenWindow() const;
 

@@ -1,68 +1,33 @@
 #include "forms/opendialog/NaturalOrderProxy.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileSystemModel>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <functional>
 #include <numeric>
+#include <optional>
 
-namespace {
-
-// A folder whose reading brings nothing and never says it ended is taken
-// as read after this long.
-constexpr int QuietMs = 300;
-// A reading that never says it ended is taken as ended after this long
-// without new entries (the reading thread hands them over about once a
-// second).
-constexpr int StalledMs = 10000;
-// The file system model's last sort of a folder it has read comes at once;
-// a folder read without one is sorted after this long.
-constexpr int LastSortMs = 50;
-// Keys made in one turn of the event loop: about ten milliseconds' work,
-// which keeps up with a fast reading.
-constexpr size_t KeysPerTurn = 4000;
-// Entries ranked by name in one turn of the event loop: about ten
-// milliseconds' work.
-constexpr size_t RankBlock = 16384;
-
-// The file system model's columns.
-enum Column { Name, Size, Type, Date };
-
-} // namespace
-
-void NaturalOrderProxy::Order::reindex(int sourceRows) {
+void NaturalOrderProxy::Order::Reindex(size_t sourceRows) {
+    flags.assign(toSource.size(), -1);
     fromSource.assign(sourceRows, -1);
     for (size_t shown = 0; shown < toSource.size(); ++shown)
-        if (toSource[shown] >= 0 && toSource[shown] < sourceRows)
-            fromSource[toSource[shown]] = int(shown);
+        if (size_t(toSource[shown]) < sourceRows) fromSource[toSource[shown]] = int(shown);
 }
 
 NaturalOrderProxy::NaturalOrderProxy(QObject* parent)
-    : QAbstractProxyModel(parent), collator_(QLocale(QLocale::Ukrainian, QLocale::Ukraine)) {
-    collator_.setNumericMode(true);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    quiet_.setSingleShot(true);
-    connect(&quiet_, &QTimer::timeout, this, &NaturalOrderProxy::read);
-    sorter_.setSingleShot(true);
-    sorter_.setInterval(0);
-    connect(&sorter_, &QTimer::timeout, this, &NaturalOrderProxy::sortRead);
-    keyMaker_.setInterval(0);
-    connect(&keyMaker_, &QTimer::timeout, this, [this] { makeKeys(KeysPerTurn); });
-}
+    : QAbstractProxyModel(parent), keys_(std::make_shared<CollationKeys>()) {}
+
+// A sort still running on the worker thread holds its own snapshot and keys.
+NaturalOrderProxy::~NaturalOrderProxy() = default;
 
 void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
     if (files_) disconnect(files_, nullptr, this, nullptr);
-    forgetAll();
+    orders_.clear();
     files_ = qobject_cast<QFileSystemModel*>(source);
     Q_ASSERT(files_ || !source);
     QAbstractProxyModel::setSourceModel(files_);
     if (files_) {
-        // The file system model sorts the shown folder again, all of it,
-        // after each batch it takes in. Told to sort by no column (-1), it
-        // finds every two entries equal, and those sorts cost next to nothing.
-        files_->sort(-1);
         connect(files_, &QAbstractItemModel::dataChanged, this,
                 &NaturalOrderProxy::dataChangedThere);
         connect(files_, &QAbstractItemModel::headerDataChanged, this,
@@ -74,295 +39,325 @@ void NaturalOrderProxy::setSourceModel(QAbstractItemModel* source) {
                 &NaturalOrderProxy::aboutToRemove);
         connect(files_, &QAbstractItemModel::rowsRemoved, this, &NaturalOrderProxy::removed);
         connect(files_, &QAbstractItemModel::layoutAboutToBeChanged, this,
-                &NaturalOrderProxy::beginRelayout);
-        connect(files_, &QAbstractItemModel::layoutChanged, this, [this] {
-            ++changes_;
-            flagsOf_.clear();
-            for (auto& [folder, order] : orders_)
-                rebuild(order);
-            dropGoneFolders();
-            // Entries the file system model shows or hides on a change of
-            // filters come without a word: the keys are checked against the
-            // names then.
-            if (files_->rowCount(files_->index(files_->rootPath())) != shownRows_) refresh();
-            if (!reading_) arrange();
-            endRelayout();
-            if (readDone_) quiet_.start(0); // sorts in a turn of its own
-        });
-        // The file system model changes neither its columns nor moves rows;
-        // should it, everything is taken anew.
-        const auto begin = [this] { beginResetModel(); };
-        const auto reset = [this] {
-            forgetAll();
+                &NaturalOrderProxy::aboutToRelayout);
+        connect(files_, &QAbstractItemModel::layoutChanged, this, &NaturalOrderProxy::relaidOut);
+        connect(files_, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { beginResetModel(); });
+        connect(files_, &QAbstractItemModel::modelReset, this, [this] {
+            orders_.clear();
             endResetModel();
-            countRows();
-        };
-        connect(files_, &QAbstractItemModel::modelAboutToBeReset, this, begin);
-        connect(files_, &QAbstractItemModel::modelReset, this, reset);
-        connect(files_, &QAbstractItemModel::columnsAboutToBeInserted, this, begin);
-        connect(files_, &QAbstractItemModel::columnsInserted, this, reset);
-        connect(files_, &QAbstractItemModel::columnsAboutToBeRemoved, this, begin);
-        connect(files_, &QAbstractItemModel::columnsRemoved, this, reset);
-        connect(files_, &QAbstractItemModel::columnsAboutToBeMoved, this, begin);
-        connect(files_, &QAbstractItemModel::columnsMoved, this, reset);
-        connect(files_, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
-        connect(files_, &QAbstractItemModel::rowsMoved, this, reset);
-        connect(files_, &QFileSystemModel::rootPathChanged, this, &NaturalOrderProxy::reading);
-        // The file system model sorts once more after it took in the last
-        // batch; the order is made after that sort, or soon if none comes.
-        connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-            if (!reading_ || QDir(folder) != QDir(files_->rootPath())) return;
-            readDone_ = true;
-            quiet_.start(LastSortMs);
         });
     }
     endResetModel();
-    if (files_) reading(); // the folder the dialog shows already
 }
 
-// Mapping. A proxy index carries the node of its entry in the file system
-// model; its row there is the row shown, unless its folder is shown in an
-// order of the proxy's own.
+// Orders by the folder in the file system model.
 
-NaturalOrderProxy::Order* NaturalOrderProxy::orderOf(const QModelIndex& sourceFolder) {
-    return const_cast<Order*>(std::as_const(*this).orderOf(sourceFolder));
+NaturalOrderProxy::Order* NaturalOrderProxy::find(const QModelIndex& sourceFolder) const {
+    const QModelIndex folder =
+        sourceFolder.column() > 0 ? sourceFolder.siblingAtColumn(0) : sourceFolder;
+    for (const auto& order : orders_)
+        if (folder.isValid() ? order->folder == folder : order->top) return order.get();
+    return nullptr;
 }
 
-const NaturalOrderProxy::Order* NaturalOrderProxy::orderOf(const QModelIndex& sourceFolder) const {
-    if (!sourceFolder.isValid() || sourceFolder.column() != 0) return nullptr;
-    const auto found = orders_.find(sourceFolder.internalPointer());
-    return found != orders_.end() && found->second.folder.isValid() ? &found->second : nullptr;
+NaturalOrderProxy::Order& NaturalOrderProxy::orderOf(const QModelIndex& sourceFolder) const {
+    if (Order* known = find(sourceFolder)) return *known;
+    auto order = std::make_unique<Order>();
+    order->top = !sourceFolder.isValid();
+    if (!order->top) order->folder = sourceFolder.siblingAtColumn(0);
+    order->version = ++versions_;
+    const int rows = files_->rowCount(sourceFolder);
+    order->toSource.resize(rows);
+    std::iota(order->toSource.begin(), order->toSource.end(), 0);
+    order->Reindex(rows);
+    orders_.push_back(std::move(order));
+    Order& made = *orders_.back();
+    arrangeAtOnce(made);
+    return made;
 }
+
+QModelIndex NaturalOrderProxy::sourceFolder(const Order& order) {
+    return order.top ? QModelIndex() : QModelIndex(order.folder);
+}
+
+// Orders of folders that left the file system model.
+void NaturalOrderProxy::dropGone() {
+    std::erase_if(orders_,
+                  [](const auto& order) { return !order->top && !order->folder.isValid(); });
+}
+
+// Mapping.
 
 QModelIndex NaturalOrderProxy::mapToSource(const QModelIndex& proxy) const {
     if (!files_ || !proxy.isValid()) return {};
-    const size_t row = proxy.row();
-    for (const auto& [folder, order] : orders_)
-        if (row < order.nodes.size() && order.nodes[row] == proxy.internalPointer())
-            return createSourceIndex(order.toSource[row], proxy.column(), proxy.internalPointer());
-    return createSourceIndex(proxy.row(), proxy.column(), proxy.internalPointer());
+    const auto* order = static_cast<const Order*>(proxy.internalPointer());
+    if (size_t(proxy.row()) >= order->toSource.size()) return {};
+    return files_->index(order->toSource[proxy.row()], proxy.column(), sourceFolder(*order));
 }
 
 QModelIndex NaturalOrderProxy::mapFromSource(const QModelIndex& source) const {
     if (!files_ || !source.isValid()) return {};
-    const size_t row = source.row();
-    for (const auto& [folder, order] : orders_) {
-        if (row >= order.fromSource.size()) continue;
-        const int shown = order.fromSource[row];
-        if (shown >= 0 && order.nodes[shown] == source.internalPointer())
-            return createIndex(shown, source.column(), source.internalPointer());
-    }
-    return createIndex(source.row(), source.column(), source.internalPointer());
+    Order& order = orderOf(source.parent());
+    if (size_t(source.row()) >= order.fromSource.size()) return {};
+    const int shown = order.fromSource[source.row()];
+    return shown >= 0 ? createIndex(shown, source.column(), &order) : QModelIndex();
 }
 
 QModelIndex NaturalOrderProxy::index(int row, int column, const QModelIndex& parent) const {
     if (!files_ || row < 0 || column < 0) return {};
     const QModelIndex folder = mapToSource(parent);
-    if (const Order* order = orderOf(folder)) {
-        if (size_t(row) >= order->nodes.size() || column >= files_->columnCount(folder)) return {};
-        return createIndex(row, column, order->nodes[row]);
-    }
-    const QModelIndex source = files_->index(row, column, folder);
-    return source.isValid() ? createIndex(row, column, source.internalPointer()) : QModelIndex();
+    if (parent.isValid() && !folder.isValid()) return {};
+    Order& order = orderOf(folder);
+    if (size_t(row) >= order.toSource.size() || column >= files_->columnCount(folder)) return {};
+    return createIndex(row, column, &order);
 }
 
 QModelIndex NaturalOrderProxy::parent(const QModelIndex& child) const {
     if (!files_ || !child.isValid()) return {};
-    return mapFromSource(files_->parent(mapToSource(child)));
+    const auto* order = static_cast<const Order*>(child.internalPointer());
+    return order->top ? QModelIndex() : mapFromSource(order->folder);
 }
 
-// Another column of the same entry is found without asking for its folder.
+// Another cell of the same folder is found without asking the file system model.
 QModelIndex NaturalOrderProxy::sibling(int row, int column, const QModelIndex& index) const {
-    if (!files_ || !index.isValid() || row != index.row())
-        return QAbstractProxyModel::sibling(row, column, index);
-    const QModelIndex source = mapToSource(index);
-    const QModelIndex other = files_->sibling(source.row(), column, source);
-    return other.isValid() ? createIndex(row, column, other.internalPointer()) : QModelIndex();
-}
-
-// The views ask for every entry's flags whenever they lay a folder out; the
-// file system model looks up the entry's kind each time.
-Qt::ItemFlags NaturalOrderProxy::flags(const QModelIndex& index) const {
-    if (!files_ || !index.isValid() || index.column() != Name)
-        return QAbstractProxyModel::flags(index);
-    if (flagsReadOnly_ != files_->isReadOnly() || flagsDisabling_ != files_->nameFilterDisables()) {
-        flagsOf_.clear();
-        flagsReadOnly_ = files_->isReadOnly();
-        flagsDisabling_ = files_->nameFilterDisables();
-    }
-    const auto [known, fresh] = flagsOf_.try_emplace(index.internalPointer());
-    if (fresh) known->second = files_->flags(mapToSource(index));
-    return known->second;
+    if (!files_ || !index.isValid() || row < 0 || column < 0) return {};
+    auto* order = static_cast<Order*>(index.internalPointer());
+    if (size_t(row) >= order->toSource.size() ||
+        column >= files_->columnCount(sourceFolder(*order)))
+        return {};
+    return createIndex(row, column, order);
 }
 
 int NaturalOrderProxy::rowCount(const QModelIndex& parent) const {
     if (!files_ || parent.column() > 0) return 0;
-    const QModelIndex folder = mapToSource(parent);
-    if (const Order* order = orderOf(folder)) return int(order->nodes.size());
-    return files_->rowCount(folder);
+    return files_->rowCount(mapToSource(parent));
 }
 
 int NaturalOrderProxy::columnCount(const QModelIndex& parent) const {
     return files_ ? files_->columnCount(mapToSource(parent)) : 0;
 }
 
+bool NaturalOrderProxy::hasChildren(const QModelIndex& parent) const {
+    return files_ && files_->hasChildren(mapToSource(parent));
+}
+
+Qt::ItemFlags NaturalOrderProxy::flags(const QModelIndex& index) const {
+    if (!files_ || !index.isValid()) return QAbstractProxyModel::flags(index);
+    const auto* order = static_cast<const Order*>(index.internalPointer());
+    if (size_t(index.row()) >= order->flags.size()) return {};
+    int& known = order->flags[index.row()];
+    if (known < 0) known = int(files_->flags(mapToSource(index.siblingAtColumn(0))).toInt());
+    return Qt::ItemFlags::fromInt(known);
+}
+
 QVariant NaturalOrderProxy::headerData(int section, Qt::Orientation orientation, int role) const {
     return files_ ? files_->headerData(section, orientation, role) : QVariant();
 }
 
-// A folder shown in the file system model's order until it is sorted.
-NaturalOrderProxy::Order& NaturalOrderProxy::ensureOrder(const QModelIndex& sourceFolder) {
-    if (Order* known = orderOf(sourceFolder)) return *known;
-    Order& order = orders_[sourceFolder.internalPointer()];
-    order = Order{QPersistentModelIndex(sourceFolder), {}, {}, {}};
-    const int rows = files_->rowCount(sourceFolder);
-    for (int row = 0; row < rows; ++row) {
-        order.nodes.push_back(files_->index(row, Name, sourceFolder).internalPointer());
-        order.toSource.push_back(row);
+// Ordering.
+
+void NaturalOrderProxy::sort(int column, Qt::SortOrder order) {
+    column_ = column;
+    order_ = order;
+    for (const auto& each : orders_) {
+        each->version = ++versions_;
+        each->arranged = false;
+        rearrange(*each);
     }
-    order.reindex(rows);
-    return order;
 }
 
-// After the file system model reordered its rows (or showed or hid some on a
-// change of filters): the order stays, entries gone leave it, new ones come
-// at its end.
-void NaturalOrderProxy::rebuild(Order& order) const {
-    if (!order.folder.isValid()) return;
-    const QModelIndex folder = order.folder;
+// What the order depends on, taken from the file system model.
+std::vector<FolderEntry> NaturalOrderProxy::snapshot(const Order& order) const {
+    const QModelIndex folder = sourceFolder(order);
     const int rows = files_->rowCount(folder);
-    std::unordered_map<const void*, int> rowOf;
-    rowOf.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        rowOf.emplace(files_->index(row, Name, folder).internalPointer(), row);
-    std::vector<const void*> nodes;
-    std::vector<int> toSource;
-    std::vector<bool> placed(rows, false);
-    for (const void* node : order.nodes) {
-        const auto found = rowOf.find(node);
-        if (found == rowOf.end() || placed[found->second]) continue;
-        nodes.push_back(node);
-        toSource.push_back(found->second);
-        placed[found->second] = true;
+    std::vector<FolderEntry> entries(rows);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = files_->index(row, NameColumn, folder);
+        FolderEntry& entry = entries[row];
+        entry.name = files_->fileName(index);
+        entry.folder = files_->isDir(index);
+        entry.row = row;
+        if (column_ == SizeColumn)
+            entry.value = files_->size(index);
+        else if (column_ == DateColumn)
+            entry.value = files_->lastModified(index).toMSecsSinceEpoch();
+        else if (column_ == TypeColumn)
+            entry.type = files_->type(index);
     }
-    for (const auto& [node, row] : rowOf)
-        if (!placed[row]) {
-            nodes.push_back(node);
-            toSource.push_back(row);
+    return entries;
+}
+
+// A small folder's order, made on the window's thread (with keys of its own
+// while the worker thread has the shared ones).
+std::vector<int> NaturalOrderProxy::arranged(const Order& order) const {
+    std::optional<CollationKeys> own;
+    CollationKeys& keys = job_ ? own.emplace() : *keys_;
+    return ArrangeEntries(snapshot(order), column_, order_, keys);
+}
+
+// A small folder is put in order now, a large one on the worker thread.
+void NaturalOrderProxy::arrangeAtOnce(Order& order) const {
+    if (order.toSource.size() > size_t(SortedAtOnce)) return startJob();
+    order.toSource = arranged(order);
+    order.Reindex(order.toSource.size());
+    order.arranged = true;
+}
+
+void NaturalOrderProxy::rearrange(Order& order) {
+    if (order.toSource.size() > size_t(SortedAtOnce)) return startJob();
+    apply(order, arranged(order));
+}
+
+// One change of the layout: the folder's rows in a new order, the persistent
+// indexes following their entries.
+void NaturalOrderProxy::apply(Order& order, const std::vector<int>& toSource) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QModelIndexList from, to;
+    std::vector<int> sourceRows;
+    for (const QModelIndex& index : persistentIndexList())
+        if (index.internalPointer() == &order) {
+            from << index;
+            sourceRows.push_back(order.toSource[index.row()]);
         }
-    order.nodes = std::move(nodes);
-    order.toSource = std::move(toSource);
-    order.reindex(rows);
+    order.toSource = toSource;
+    order.Reindex(toSource.size());
+    order.arranged = true;
+    for (qsizetype i = 0; i < from.size(); ++i)
+        to << createIndex(order.fromSource[sourceRows[i]], from[i].column(), &order);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-// Everything known of the file system model's entries and folders.
-void NaturalOrderProxy::forgetAll() {
-    entries_.clear();
-    waiting_.clear();
-    orders_.clear();
-    flagsOf_.clear();
-    ++changes_;
+// The worker thread sorts one folder at a time: the first that waits. Its
+// snapshot is taken in a turn of the event loop of its own, apart from the
+// change of the file system model that called for it.
+void NaturalOrderProxy::startJob() const {
+    if (job_ || jobPosted_) return;
+    jobPosted_ = true;
+    auto* self = const_cast<NaturalOrderProxy*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->jobPosted_ = false;
+            self->beginJob();
+        },
+        Qt::QueuedConnection);
 }
 
-void NaturalOrderProxy::dropGoneFolders() {
-    std::erase_if(orders_, [](const auto& item) { return !item.second.folder.isValid(); });
+void NaturalOrderProxy::beginJob() {
+    if (job_) return;
+    const auto waiting = std::find_if(orders_.begin(), orders_.end(), [](const auto& order) {
+        return !order->arranged && order->toSource.size() > size_t(SortedAtOnce);
+    });
+    if (waiting == orders_.end()) return;
+    job_ = new QFutureWatcher<std::vector<int>>(this);
+    jobVersion_ = (*waiting)->version;
+    connect(job_, &QFutureWatcherBase::finished, this, &NaturalOrderProxy::jobDone);
+    job_->setFuture(QtConcurrent::run(
+        [entries = snapshot(**waiting), keys = keys_, column = column_, order = order_] {
+            return ArrangeEntries(entries, column, order, *keys);
+        }));
+}
+
+// The order found is applied if its folder did not change meanwhile.
+void NaturalOrderProxy::jobDone() {
+    const std::vector<int> toSource = job_->result();
+    job_->deleteLater();
+    job_ = nullptr;
+    for (const auto& order : orders_)
+        if (order->version == jobVersion_ && order->toSource.size() == toSource.size()) {
+            apply(*order, toSource);
+            break;
+        }
+    beginJob();
 }
 
 // The file system model's changes, told in the proxy's rows.
 
 void NaturalOrderProxy::dataChangedThere(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                          const QList<int>& roles) {
+    // Rows of a folder without an order have no proxy indexes yet.
+    Order* order = find(topLeft.parent());
+    if (!order) return;
     int first = std::numeric_limits<int>::max(), last = -1;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QModelIndex source = topLeft.siblingAtRow(row);
-        flagsOf_.erase(source.internalPointer());
-        const int shown = mapFromSource(source).row();
-        first = std::min(first, shown);
-        last = std::max(last, shown);
+        if (size_t(row) >= order->fromSource.size()) break;
+        first = std::min(first, order->fromSource[row]);
+        last = std::max(last, order->fromSource[row]);
     }
-    if (last < 0) return;
-    const QModelIndex parent = mapFromSource(topLeft.parent());
-    emit dataChanged(index(first, topLeft.column(), parent),
-                     index(last, bottomRight.column(), parent), roles);
+    if (first < 0 || last < 0) return;
+    std::fill(order->flags.begin(), order->flags.end(), -1);
+    emit dataChanged(createIndex(first, topLeft.column(), order),
+                     createIndex(last, bottomRight.column(), order), roles);
 }
 
-// New entries of a folder in an order of the proxy's own come at its end.
+// New entries of a folder in an order come at its end, until it is made again.
 void NaturalOrderProxy::aboutToInsert(const QModelIndex& parent, int first, int last) {
     const QModelIndex shownParent = mapFromSource(parent);
-    if (const Order* order = orderOf(parent)) {
-        const int end = int(order->nodes.size());
-        beginInsertRows(shownParent, end, end + last - first);
-    } else {
-        beginInsertRows(shownParent, first, last);
-    }
+    const Order* order = find(parent);
+    ordered_ = order != nullptr;
+    const int at = order ? int(order->toSource.size()) : first;
+    beginInsertRows(shownParent, at, at + last - first);
 }
 
 void NaturalOrderProxy::inserted(const QModelIndex& parent, int first, int last) {
-    ++changes_;
-    if (Order* order = orderOf(parent)) {
+    Order* order = ordered_ ? find(parent) : nullptr;
+    if (order) {
         const int count = last - first + 1;
         for (int& row : order->toSource)
             if (row >= first) row += count;
-        for (int row = first; row <= last; ++row) {
-            order->nodes.push_back(files_->index(row, Name, parent).internalPointer());
+        for (int row = first; row <= last; ++row)
             order->toSource.push_back(row);
-        }
-        order->reindex(files_->rowCount(parent));
+        order->Reindex(order->toSource.size());
+        order->version = ++versions_;
+        order->arranged = false;
     }
     endInsertRows();
-    learn(parent, first, last);
-    // New entries of a read folder are put in their places, in steps.
-    if (!reading_ && parent == files_->index(files_->rootPath())) sorter_.start();
+    if (order) rearrange(*order);
 }
 
-// Entries leaving a folder in an order of the proxy's own leave it before
-// they leave the file system model, each run of rows shown at once.
+// Entries leaving a folder in an order leave the proxy before they leave the
+// file system model, a run of rows shown at a time.
 void NaturalOrderProxy::aboutToRemove(const QModelIndex& parent, int first, int last) {
-    forget(parent, first, last);
     const QModelIndex shownParent = mapFromSource(parent);
-    Order* order = orderOf(parent);
-    removingOrdered_ = order != nullptr;
+    Order* order = find(parent);
+    ordered_ = order != nullptr;
     if (!order) return beginRemoveRows(shownParent, first, last);
     std::vector<int> shown;
-    for (int row = first; row <= last; ++row)
-        if (size_t(row) < order->fromSource.size() && order->fromSource[row] >= 0)
-            shown.push_back(order->fromSource[row]);
+    for (int row = first; row <= last && size_t(row) < order->fromSource.size(); ++row)
+        if (order->fromSource[row] >= 0) shown.push_back(order->fromSource[row]);
     std::sort(shown.begin(), shown.end(), std::greater<>());
-    const int sourceRows = files_->rowCount(parent);
+    const size_t sourceRows = order->fromSource.size();
     for (size_t i = 0; i < shown.size();) {
         size_t end = i + 1;
         while (end < shown.size() && shown[end] == shown[end - 1] - 1)
             ++end;
         const int from = shown[end - 1], to = shown[i];
         beginRemoveRows(shownParent, from, to);
-        order->nodes.erase(order->nodes.begin() + from, order->nodes.begin() + to + 1);
         order->toSource.erase(order->toSource.begin() + from, order->toSource.begin() + to + 1);
-        order->reindex(sourceRows);
+        order->Reindex(sourceRows);
         endRemoveRows();
         i = end;
     }
 }
 
 void NaturalOrderProxy::removed(const QModelIndex& parent, int first, int last) {
-    ++changes_;
-    // Entries within a removed folder go without a word, and new ones may
-    // take their place in memory.
-    flagsOf_.clear();
-    if (!removingOrdered_) {
+    if (!ordered_) {
         endRemoveRows();
-    } else if (Order* order = orderOf(parent)) {
+    } else if (Order* order = find(parent)) {
         const int count = last - first + 1;
         for (int& row : order->toSource)
             if (row > last) row -= count;
-        order->reindex(files_->rowCount(parent));
+        order->Reindex(order->toSource.size());
+        order->version = ++versions_;
     }
-    removingOrdered_ = false;
-    dropGoneFolders();
-    countRows();
+    dropGone();
 }
 
-// A change of the order: the persistent indexes follow their entries.
-void NaturalOrderProxy::beginRelayout() {
+// The file system model sorted or filtered its rows: every order is made
+// anew as it is asked for, the persistent indexes following their entries.
+void NaturalOrderProxy::aboutToRelayout() {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     layoutFrom_ = persistentIndexList();
     layoutSources_.clear();
@@ -370,7 +365,8 @@ void NaturalOrderProxy::beginRelayout() {
         layoutSources_ << QPersistentModelIndex(mapToSource(index));
 }
 
-void NaturalOrderProxy::endRelayout() {
+void NaturalOrderProxy::relaidOut() {
+    orders_.clear();
     QModelIndexList to;
     for (const QPersistentModelIndex& source : std::as_const(layoutSources_))
         to << mapFromSource(source);
@@ -378,254 +374,4 @@ void NaturalOrderProxy::endRelayout() {
     layoutFrom_.clear();
     layoutSources_.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void NaturalOrderProxy::sort(int column, Qt::SortOrder order) {
-    column_ = column;
-    order_ = order;
-    // While a folder is read, the order it comes in, either way.
-    if (reading_) return;
-    rearrange();
-}
-
-void NaturalOrderProxy::rearrange() {
-    beginRelayout();
-    arrange();
-    endRelayout();
-}
-
-// The shown folder in the order asked for: by name from the ranks; by
-// another column, comparing; by no column, in the file system model's order.
-void NaturalOrderProxy::arrange() {
-    const QModelIndex folder = files_->index(files_->rootPath());
-    if (!folder.isValid()) return;
-    if (rankedAt_ != changes_) rank();
-    Order& order = ensureOrder(folder);
-    const int rows = int(rowNodes_.size());
-    std::vector<int> rowsShown(rows);
-    if (column_ == Name) {
-        for (int row = 0; row < rows; ++row)
-            rowsShown[rowRanks_[row]] = row;
-    } else {
-        std::iota(rowsShown.begin(), rowsShown.end(), 0);
-        if (column_ > Name) {
-            // Each row's value is asked for once: the file system model
-            // converts a date to local time at each call.
-            const std::vector<qint64> values = columnValues();
-            std::sort(rowsShown.begin(), rowsShown.end(), [&](int l, int r) {
-                const bool leftFolder = rankEntries_[l]->folder;
-                if (leftFolder != rankEntries_[r]->folder) return leftFolder;
-                return values[l] != values[r] ? values[l] < values[r] : rowRanks_[l] < rowRanks_[r];
-            });
-        }
-    }
-    if (column_ >= 0 && order_ == Qt::DescendingOrder)
-        std::reverse(rowsShown.begin(), rowsShown.end());
-    order.nodes.resize(rows);
-    order.toSource = rowsShown;
-    for (int shown = 0; shown < rows; ++shown)
-        order.nodes[shown] = rowNodes_[rowsShown[shown]];
-    order.reindex(rows);
-}
-
-// A folder shown for the first time is read; one read before (and re-read)
-// keeps its order, and what changes is put in place as it comes.
-void NaturalOrderProxy::reading() {
-    countRows();
-    const QModelIndex folder = files_->index(files_->rootPath());
-    if (folder.isValid()) ensureOrder(folder);
-    if (shownRows_ > 0) {
-        read();
-        return;
-    }
-    reading_ = true;
-    readDone_ = false;
-    quiet_.start(QuietMs);
-}
-
-void NaturalOrderProxy::read() {
-    if (!reading_) return;
-    reading_ = readDone_ = false;
-    gatheredAt_ = ~quint64(0);
-    quiet_.stop();
-    sorter_.start();
-}
-
-// A read folder is sorted in steps, each in a turn of the event loop of its
-// own: the keys still to be made, a few at a time; the ranks, in steps of
-// their own (made anew if the rows change meanwhile); the order.
-void NaturalOrderProxy::sortRead() {
-    if (reading_) return;
-    if (!waiting_.empty()) {
-        makeKeys(KeysPerTurn);
-    } else if (gatheredAt_ != changes_) {
-        gatherRanks();
-    } else if (sortRankBlock()) {
-    } else if (rankedAt_ != gatheredAt_) {
-        finishRanks();
-    } else {
-        return rearrange();
-    }
-    sorter_.start();
-}
-
-void NaturalOrderProxy::countRows() {
-    shownRows_ = files_->rowCount(files_->index(files_->rootPath()));
-}
-
-// Entries as they come in: their names now, their keys a few at a time in
-// turns of the event loop of their own, so that the sort after the reading
-// has them all.
-void NaturalOrderProxy::learn(const QModelIndex& parent, int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = files_->index(row, Name, parent);
-        waiting_.push_back(
-            {index.internalPointer(), files_->fileName(index), files_->isDir(index)});
-    }
-    if (!waiting_.empty()) keyMaker_.start();
-    countRows();
-    if (reading_ && !readDone_) quiet_.start(StalledMs);
-}
-
-// In the order the entries came in: an entry that came in later, in the place
-// of one dropped, has the last word.
-void NaturalOrderProxy::makeKeys(size_t count) {
-    for (; count > 0 && !waiting_.empty(); --count) {
-        Waiting& next = waiting_.front();
-        entries_.insert_or_assign(next.node, makeEntry(next.name, next.folder));
-        waiting_.pop_front();
-    }
-    if (waiting_.empty()) keyMaker_.stop();
-}
-
-void NaturalOrderProxy::forget(const QModelIndex& parent, int first, int last) {
-    for (int row = first; row <= last; ++row)
-        entries_.erase(files_->index(row, Name, parent).internalPointer());
-}
-
-// The shown folder's keys, checked against its names.
-void NaturalOrderProxy::refresh() {
-    const QModelIndex folder = files_->index(files_->rootPath());
-    const int rows = files_->rowCount(folder);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = files_->index(row, Name, folder);
-        const auto found = entries_.find(index.internalPointer());
-        if (found == entries_.end() || found->second.name != files_->fileName(index))
-            remember(index);
-    }
-    shownRows_ = rows;
-}
-
-// The shown folder's entries by name, folders first, as ranks by the file
-// system model's present rows. Made in steps (a read folder is ranked a step
-// a turn): the entries; blocks of them sorted; the blocks merged.
-void NaturalOrderProxy::rank() {
-    gatherRanks();
-    while (sortRankBlock()) {
-    }
-    finishRanks();
-}
-
-void NaturalOrderProxy::gatherRanks() {
-    const QModelIndex folder = files_->index(files_->rootPath());
-    const int rows = files_->rowCount(folder);
-    rankEntries_.resize(rows);
-    rowNodes_.resize(rows);
-    // The folder's order knows the entry of each row, without a lookup by
-    // name in the file system model.
-    const Order* order = orderOf(folder);
-    const bool known = order && order->fromSource.size() == size_t(rows);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index =
-            known ? createSourceIndex(row, Name,
-                                      const_cast<void*>(order->nodes[order->fromSource[row]]))
-                  : files_->index(row, Name, folder);
-        rowNodes_[row] = index.internalPointer();
-        rankEntries_[row] = &entry(index);
-    }
-    rankOrder_.resize(rows);
-    std::iota(rankOrder_.begin(), rankOrder_.end(), 0);
-    rankBlocks_ = 0;
-    gatheredAt_ = changes_;
-}
-
-bool NaturalOrderProxy::sortRankBlock() {
-    const size_t begin = rankBlocks_ * RankBlock;
-    if (begin >= rankOrder_.size()) return false;
-    const auto first = rankOrder_.begin() + begin;
-    std::sort(first, first + std::min(RankBlock, rankOrder_.size() - begin), byRank());
-    ++rankBlocks_;
-    return true;
-}
-
-void NaturalOrderProxy::finishRanks() {
-    const size_t rows = rankOrder_.size();
-    for (size_t width = RankBlock; width < rows; width *= 2)
-        for (size_t begin = 0; begin + width < rows; begin += 2 * width)
-            std::inplace_merge(rankOrder_.begin() + begin, rankOrder_.begin() + begin + width,
-                               rankOrder_.begin() + std::min(begin + 2 * width, rows), byRank());
-    rowRanks_.resize(rows);
-    for (size_t i = 0; i < rows; ++i)
-        rowRanks_[rankOrder_[i]] = int(i);
-    rankedAt_ = gatheredAt_;
-}
-
-std::function<bool(int, int)> NaturalOrderProxy::byRank() const {
-    return [this](int left, int right) {
-        return byName(*rankEntries_[left], *rankEntries_[right]) < 0;
-    };
-}
-
-const NaturalOrderProxy::Entry& NaturalOrderProxy::entry(const QModelIndex& source) const {
-    const auto found = entries_.find(source.internalPointer());
-    return found != entries_.end() ? found->second : remember(source);
-}
-
-const NaturalOrderProxy::Entry& NaturalOrderProxy::remember(const QModelIndex& source) const {
-    return entries_
-        .insert_or_assign(source.internalPointer(),
-                          makeEntry(files_->fileName(source), files_->isDir(source)))
-        .first->second;
-}
-
-NaturalOrderProxy::Entry NaturalOrderProxy::makeEntry(const QString& name, bool folder) const {
-    return Entry{name, collator_.sortKey(name), folder};
-}
-
-// The shown folder's values in the sort column, by the file system model's
-// rows: sizes, dates, or types as their places in the collator's order.
-std::vector<qint64> NaturalOrderProxy::columnValues() const {
-    const size_t rows = rowNodes_.size();
-    std::vector<qint64> values(rows);
-    auto source = [&](size_t row) {
-        return createSourceIndex(int(row), column_, const_cast<void*>(rowNodes_[row]));
-    };
-    if (column_ == Type) {
-        QStringList types(rows);
-        for (size_t row = 0; row < rows; ++row)
-            types[row] = files_->type(source(row));
-        QStringList kinds = types;
-        kinds.removeDuplicates();
-        std::sort(kinds.begin(), kinds.end(), [this](const QString& a, const QString& b) {
-            return collator_.compare(a, b) < 0;
-        });
-        QHash<QString, qint64> place;
-        for (qsizetype i = 0; i < kinds.size(); ++i)
-            place.insert(kinds[i], i);
-        for (size_t row = 0; row < rows; ++row)
-            values[row] = place.value(types[row]);
-    } else {
-        for (size_t row = 0; row < rows; ++row)
-            values[row] = column_ == Size ? files_->size(source(row))
-                                          : files_->lastModified(source(row)).toMSecsSinceEpoch();
-    }
-    return values;
-}
-
-// Folders first; then by name, in the collator's order, and names that
-// differ in letter case alone in one order.
-int NaturalOrderProxy::byName(const Entry& a, const Entry& b) {
-    if (a.folder != b.folder) return a.folder ? -1 : 1;
-    const int order = a.key.compare(b.key);
-    return order != 0 ? order : a.name.compare(b.name);
 }

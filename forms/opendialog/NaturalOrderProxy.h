@@ -1,34 +1,23 @@
 #pragma once
-// The order in which the file-open dialog shows a folder: folders first, then
-// names in natural order ("track2" before "track10"), letter case ignored, in
-// the Ukrainian alphabet (Ґ after Г, Є after Е, І and Ї after И) whatever the
-// desktop's locale; by size, type or date when asked, names breaking ties.
+// Shows the dialog's file system model in the natural Ukrainian order
+// (NameOrder), folder by folder.
 //
-// Qt's file system model reads a folder on a thread of its own and takes in
-// what it read in batches, sorting the whole folder again after each. In a
-// folder of 100,000 entries, sorting with a collator that way holds the
-// window for seconds, over and over. This model sorts instead, and cheaply:
-// - each name's collation key is made once, when the entry comes in, so that
-//   sorting compares bytes rather than asking the collator;
-// - the file system model is told to sort by no column, so that its own
-//   sorts compare nothing;
-// - while a folder is first read it shows the entries as they come, and
-//   sorts once the folder is read;
-// - it keeps, for each folder it sorted, the folder's entries in the order
-//   shown, and finds an entry's row in the file system model from that
-//   order: a general sorting proxy asks the file system model for two
-//   entries by row (a name lookup each) at every comparison, which in a
-//   folder of 100,000 entries holds the window longer than the sort itself.
+// Each folder someone asked about has an order of its own: its entries' rows
+// in the file system model, by the row shown. A small folder is sorted at
+// once. A large one would hold the window: it is shown as the file system
+// model has it while a snapshot of its entries is sorted on a worker thread,
+// and the order found is applied in one change of the layout, unless the
+// folder changed meanwhile (then a new snapshot is sorted). New entries come
+// at the end of their folder and move to their places with the next order.
+// The file system model's own changes of its layout end every order; they are
+// made again as they are asked for.
+
+#include "forms/opendialog/NameOrder.h"
 
 #include <QAbstractProxyModel>
-#include <QCollator>
-#include <QHash>
-#include <QLocale>
+#include <QFutureWatcher>
 #include <QPersistentModelIndex>
-#include <QTimer>
-#include <deque>
-#include <functional>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 class QFileSystemModel;
@@ -36,6 +25,10 @@ class QFileSystemModel;
 class NaturalOrderProxy : public QAbstractProxyModel {
 public:
     explicit NaturalOrderProxy(QObject* parent = nullptr);
+    ~NaturalOrderProxy() override;
+
+    // Folders of more entries than this are sorted on a worker thread.
+    static constexpr int SortedAtOnce = 2000;
 
     // Takes a QFileSystemModel only.
     void setSourceModel(QAbstractItemModel* source) override;
@@ -44,41 +37,45 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // Whether an order is being made on the worker thread, or is about to be.
+    bool Sorting() const { return job_ || jobPosted_; }
+
 private:
-    struct Entry {
-        QString name;
-        QCollatorSortKey key;
-        bool folder;
-    };
-    struct Waiting {
-        const void* node;
-        QString name;
-        bool folder;
-    };
-    // A folder's entries in the order shown: each entry's node in the file
-    // system model (its index's internal pointer) and row there, by the row
-    // shown; and the row shown by the row there.
+    // One folder's order. Proxy indexes carry their folder's order.
     struct Order {
-        QPersistentModelIndex folder;
-        std::vector<const void*> nodes;
-        std::vector<int> toSource;
-        std::vector<int> fromSource;
-        void reindex(int sourceRows);
+        QPersistentModelIndex folder; // in the file system model; invalid for the top
+        bool top = false;
+        std::vector<int> toSource;   // by the row shown
+        std::vector<int> fromSource; // by the row there
+        quint64 version = 0;         // changes with the folder's rows and the order asked for
+        bool arranged = false;       // in the order asked for
+        // The entries' flags by the row shown, as the file system model
+        // gave them (-1: not asked yet): the views ask for every row's
+        // flags each time they lay the folder out.
+        mutable std::vector<int> flags;
+        void Reindex(size_t sourceRows);
     };
 
-    Order* orderOf(const QModelIndex& sourceFolder);
-    const Order* orderOf(const QModelIndex& sourceFolder) const;
-    Order& ensureOrder(const QModelIndex& sourceFolder);
-    void rebuild(Order& order) const;
-    void forgetAll();
-    void dropGoneFolders();
+    Order* find(const QModelIndex& sourceFolder) const;
+    Order& orderOf(const QModelIndex& sourceFolder) const;
+    static QModelIndex sourceFolder(const Order& order);
+    std::vector<FolderEntry> snapshot(const Order& order) const;
+    std::vector<int> arranged(const Order& order) const;
+    void arrangeAtOnce(Order& order) const;
+    void apply(Order& order, const std::vector<int>& toSource);
+    void rearrange(Order& order);
+    void dropGone();
+    void startJob() const;
+    void beginJob();
+    void jobDone();
 
     void dataChangedThere(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                           const QList<int>& roles);
@@ -86,66 +83,20 @@ private:
     void inserted(const QModelIndex& parent, int first, int last);
     void aboutToRemove(const QModelIndex& parent, int first, int last);
     void removed(const QModelIndex& parent, int first, int last);
-    void beginRelayout();
-    void endRelayout();
-    void rearrange();
-    void arrange();
-
-    const Entry& entry(const QModelIndex& source) const;
-    const Entry& remember(const QModelIndex& source) const;
-    Entry makeEntry(const QString& name, bool folder) const;
-    std::vector<qint64> columnValues() const;
-    void learn(const QModelIndex& parent, int first, int last);
-    void makeKeys(size_t count);
-    void forget(const QModelIndex& parent, int first, int last);
-    void refresh();
-    void rank();
-    void gatherRanks();
-    bool sortRankBlock();
-    void finishRanks();
-    std::function<bool(int, int)> byRank() const;
-    static int byName(const Entry& a, const Entry& b);
-    void countRows();
-    void reading();
-    void read();
-    void sortRead();
+    void aboutToRelayout();
+    void relaidOut();
 
     QFileSystemModel* files_ = nullptr;
-    QCollator collator_;
-    // By the file system model's entry (its index's internal pointer).
-    mutable std::unordered_map<const void*, Entry> entries_;
-    std::deque<Waiting> waiting_; // entries whose keys are still to be made
-    // The first column's flags by entry, as the file system model gave them
-    // while it was read-only and disabled entries its filters hide, or not,
-    // as then.
-    mutable std::unordered_map<const void*, Qt::ItemFlags> flagsOf_;
-    mutable bool flagsReadOnly_ = false;
-    mutable bool flagsDisabling_ = false;
-    // By the folder's node in the file system model.
-    std::unordered_map<const void*, Order> orders_;
-    // The shown folder's entries by the file system model's rows, and their
-    // ranks by name; taken when `changes_` was `gatheredAt_`, ranked when it
-    // was `rankedAt_`; the rows by name, sorted in blocks so far.
-    std::vector<const void*> rowNodes_;
-    std::vector<const Entry*> rankEntries_;
-    std::vector<int> rankOrder_;
-    size_t rankBlocks_ = 0;
-    std::vector<int> rowRanks_;
-    quint64 changes_ = 0; // changes of the file system model's rows
-    quint64 gatheredAt_ = ~quint64(0);
-    quint64 rankedAt_ = ~quint64(0);
-    // What an unfinished change of the order keeps: the persistent indexes
-    // and the entries they stand for; whether the file system model's rows
-    // being removed are shown in an order of the proxy's own.
+    mutable std::vector<std::unique_ptr<Order>> orders_;
+    mutable quint64 versions_ = 0;
+    // Keys of the names sorted so far; the worker thread has them while it sorts.
+    std::shared_ptr<CollationKeys> keys_;
+    QFutureWatcher<std::vector<int>>* job_ = nullptr;
+    quint64 jobVersion_ = 0; // the version of the order the worker makes
+    mutable bool jobPosted_ = false;
+    bool ordered_ = false; // the rows being inserted or removed are in an order
     QModelIndexList layoutFrom_;
     QList<QPersistentModelIndex> layoutSources_;
-    bool removingOrdered_ = false;
-    int column_ = 0;
+    int column_ = NameColumn;
     Qt::SortOrder order_ = Qt::AscendingOrder;
-    bool reading_ = false;
-    bool readDone_ = false; // read; the file system model's last sort to come
-    int shownRows_ = 0;     // the shown folder's entries, as last heard of
-    QTimer quiet_;          // ends a reading
-    QTimer keyMaker_;
-    QTimer sorter_; // sorts a read folder, a step a turn
 };

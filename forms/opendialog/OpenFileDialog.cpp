@@ -4,9 +4,9 @@
 #include "forms/desktop/X11Window.h"
 #include "forms/files/ExistingSpelling.h"
 #include "forms/files/FileNameBytes.h"
+#include "forms/files/FileStatus.h"
 #include "forms/opendialog/DetailColumns.h"
 #include "forms/opendialog/FileTypeNames.h"
-#include "forms/opendialog/FolderReadPacer.h"
 #include "forms/opendialog/NaturalOrderProxy.h"
 #include "forms/opendialog/TypedPattern.h"
 
@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -79,21 +78,6 @@ QList<QUrl> places() {
     return urls;
 }
 
-// Asks the file system by the name's own bytes (names that are not UTF-8 included).
-bool statOf(const QString& path, struct stat& st) {
-    return ::stat(EncodeFileName(path).constData(), &st) == 0;
-}
-
-bool isFolder(const QString& path) {
-    struct stat st;
-    return statOf(path, st) && S_ISDIR(st.st_mode);
-}
-
-bool exists(const QString& path) {
-    struct stat st;
-    return statOf(path, st);
-}
-
 // F5, and the desktop's own keys for reloading.
 QList<QKeySequence> refreshKeys() {
     QList<QKeySequence> keys{QKeySequence(Qt::Key_F5)};
@@ -118,8 +102,7 @@ bool AnswerFits(const QString& folder, const QStringList& paths) {
 }
 
 QPoint ThirdDownPlace(const QRect& available, const QSize& outer) {
-    return available.topLeft() + QPoint(std::max(0, (available.width() - outer.width()) / 2),
-                                        std::max(0, (available.height() - outer.height()) / 3));
+    return CentredIn(available, outer, 3);
 }
 
 OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
@@ -139,7 +122,7 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     // the window's thread, whether each entry shown may be written.
     setOption(QFileDialog::ReadOnly);
     setProxyModel(new NaturalOrderProxy(this));
-    new FolderReadPacer(qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel()));
+    findParts();
     auto* refresh = new QShortcut(this);
     refresh->setKeys(refreshKeys());
     connect(refresh, &QShortcut::activated, this, &OpenFileDialog::Refresh);
@@ -148,32 +131,53 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
     const QRect available = ActiveScreen()->availableGeometry();
     resize(PreferredSize.boundedTo(available.size()));
 
-    // A selection of many files is written into the name box; the answer's
-    // limit, not the box's default length, bounds it.
-    NameBox()->setMaxLength(std::numeric_limits<int>::max());
-    // Which came last, the user's typing or the user's selection.
-    connect(NameBox(), &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
+    if (nameBox_) {
+        // A selection of many files is written into the name box; the
+        // answer's limit, not the box's default length, bounds it.
+        nameBox_->setMaxLength(std::numeric_limits<int>::max());
+        // Which came last, the user's typing or the user's selection.
+        connect(nameBox_, &QLineEdit::textEdited, this, [this] { selectedLast_ = false; });
+    }
     // What the completion list offers belongs to the folder it was typed in:
     // it closes whenever the dialog shows another folder, by any road.
     connect(qobject_cast<QFileSystemModel*>(proxyModel()->sourceModel()),
             &QFileSystemModel::rootPathChanged, this, [this] { hideCompletion(); });
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
-    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (list && tree) {
+    if (list_ && tree_) {
         // Rows of one height: the views then lay out a folder of 100,000
         // entries without asking each entry for its size.
-        list->setUniformItemSizes(true);
-        tree->setUniformRowHeights(true);
+        list_->setUniformItemSizes(true);
+        tree_->setUniformRowHeights(true);
         // Qt selects what is typed, too; only a selection made in the views
         // counts here: a click, or keys while a view has the focus.
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this, list, tree] {
-                    if (list->hasFocus() || tree->hasFocus()) selectedLast_ = true;
-                });
-        for (QAbstractItemView* view :
-             {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)})
+        connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (list_->hasFocus() || tree_->hasFocus()) selectedLast_ = true;
+        });
+        for (QAbstractItemView* view : views())
             connect(view, &QAbstractItemView::pressed, this, [this] { selectedLast_ = true; });
     }
+}
+
+// Qt's dialog documents no names for its parts; they are found by what they
+// show: the two views show the dialog's model, the name box completes from
+// it. A part not found is left as Qt made it.
+void OpenFileDialog::findParts() {
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (view->model() != proxyModel()) continue;
+        if (auto* tree = qobject_cast<QTreeView*>(view))
+            tree_ = tree;
+        else if (auto* list = qobject_cast<QListView*>(view))
+            list_ = list;
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit->completer() && edit->completer()->model() == proxyModel()) nameBox_ = edit;
+}
+
+std::vector<QAbstractItemView*> OpenFileDialog::views() const {
+    std::vector<QAbstractItemView*> found;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(tree_)})
+        if (view) found.push_back(view);
+    return found;
 }
 
 OpenFileDialog::~OpenFileDialog() = default;
@@ -191,17 +195,11 @@ void OpenFileDialog::Refresh() {
     files->setRootPath(folder);
 }
 
-QLineEdit* OpenFileDialog::NameBox() const {
-    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
 void OpenFileDialog::SetMultiSelect(bool on) {
     const auto mode =
         on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(findChild<QListView*>(QStringLiteral("listView"))),
-          static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))})
-        if (view) view->setSelectionMode(mode);
+    for (QAbstractItemView* view : views())
+        view->setSelectionMode(mode);
 }
 
 void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDir) {
@@ -210,21 +208,21 @@ void OpenFileDialog::StartWith(const QString& fileName, const QString& initialDi
     const qsizetype cut = fileName.lastIndexOf(u'/');
     if (cut >= 0) {
         const QString folder = cut == 0 ? QStringLiteral("/") : fileName.left(cut);
-        if (isFolder(folder)) {
+        if (IsFolderPath(folder)) {
             start = QDir(folder).absolutePath();
             box = fileName.mid(cut + 1);
         }
     }
-    if (start.isEmpty() && !initialDir.isEmpty() && isFolder(initialDir))
+    if (start.isEmpty() && !initialDir.isEmpty() && IsFolderPath(initialDir))
         start = QDir(initialDir).absolutePath();
     if (start.isEmpty()) start = QDir::currentPath();
     setDirectory(start);
-    NameBox()->setText(DisplayFileName(box));
+    if (nameBox_) nameBox_->setText(DisplayFileName(box));
 }
 
 void OpenFileDialog::enterFolder(const QString& folder) {
     setDirectory(folder);
-    NameBox()->clear();
+    if (nameBox_) nameBox_->clear();
     selectedLast_ = false;
 }
 
@@ -232,7 +230,8 @@ void OpenFileDialog::enterFolder(const QString& folder) {
 // double quotes ("a.mp3" "b.mp3"), any other text is one name. A name is
 // joined to the shown folder unless it is a full path; "~" is the home folder.
 QStringList OpenFileDialog::typedPaths() const {
-    const QString text = NameBox()->text();
+    if (!nameBox_) return selectedFiles();
+    const QString text = nameBox_->text();
     QStringList names;
     if (text.contains(u'"')) {
         const QStringList tokens = text.split(u'"');
@@ -249,7 +248,7 @@ QStringList OpenFileDialog::typedPaths() const {
             name.replace(0, 1, QDir::homePath());
         QString path = folder.absoluteFilePath(name);
         if (!defaultSuffix().isEmpty() && !QFileInfo(name).fileName().contains(u'.') &&
-            !isFolder(path))
+            !IsFolderPath(path))
             path += u'.' + defaultSuffix();
         paths << path;
     }
@@ -262,24 +261,25 @@ QStringList OpenFileDialog::typedPaths() const {
 // was then), Open enters the folder instead, and so does a typed folder.
 void OpenFileDialog::accept() {
     // ".." goes up, as Qt's dialog does.
-    if (NameBox()->text() == QLatin1String("..")) return QFileDialog::accept();
+    if (nameBox_ && nameBox_->text() == QLatin1String("..")) return QFileDialog::accept();
     // A typed pattern filters the view, and the dialog stays.
     if (const QStringList typed = typedPaths();
-        !selectedLast_ && typed.size() == 1 && FilterViewByTypedPattern(*this, typed.first()))
-        return NameBox()->selectAll();
+        nameBox_ && !selectedLast_ && typed.size() == 1 &&
+        FilterViewByTypedPattern(*this, typed.first()))
+        return nameBox_->selectAll();
     QStringList files, folders;
     const QModelIndexList selected = shownSelection();
     if (selectedLast_ && !selected.isEmpty()) {
         for (const QModelIndex& index : selected) {
             const QString path = index.data(QFileSystemModel::FilePathRole).toString();
-            if (isFolder(path)) folders << path;
+            if (IsFolderPath(path)) folders << path;
         }
         if (folders.size() == selected.size()) return enterFolder(folders.first());
         folders.clear();
     }
     for (const QString& typed : typedPaths()) {
         const QString path = ExistingSpelling(typed);
-        (isFolder(path) ? folders : files) << path;
+        (IsFolderPath(path) ? folders : files) << path;
     }
     if (files.isEmpty()) {
         if (!folders.isEmpty()) enterFolder(folders.first());
@@ -287,7 +287,7 @@ void OpenFileDialog::accept() {
     }
     for (const QString& path : files) {
         const QFileInfo info(path);
-        if (pathMustExist_ && !isFolder(info.path())) {
+        if (pathMustExist_ && !IsFolderPath(info.path())) {
             QMessageBox::warning(
                 this, windowTitle(),
                 qtText("%1\nDirectory not found.\nPlease verify the correct directory name was "
@@ -295,7 +295,7 @@ void OpenFileDialog::accept() {
                     .arg(DisplayFileName(info.path())));
             return;
         }
-        if (fileMustExist_ && !exists(path)) {
+        if (fileMustExist_ && !PathExists(path)) {
             QMessageBox::warning(
                 this, windowTitle(),
                 qtText("%1\nFile not found.\nPlease verify the correct file name was given.")
@@ -312,10 +312,9 @@ void OpenFileDialog::accept() {
 }
 
 QModelIndexList OpenFileDialog::shownSelection() const {
-    const QAbstractItemView* view =
-        viewMode() == QFileDialog::Detail
-            ? static_cast<QAbstractItemView*>(findChild<QTreeView*>(QStringLiteral("treeView")))
-            : findChild<QListView*>(QStringLiteral("listView"));
+    const QAbstractItemView* view = viewMode() == QFileDialog::Detail
+                                        ? static_cast<QAbstractItemView*>(tree_)
+                                        : static_cast<QAbstractItemView*>(list_);
     return view ? view->selectionModel()->selectedRows() : QModelIndexList();
 }
 
@@ -325,11 +324,11 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     if (!sizable_) setFixedSize(size());
     // At its first size (a dialog is shown once), not after a restore.
-    if (auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
-        tree && !event->spontaneous())
-        FitDetailColumns(*tree);
-    NameBox()->setFocus();
-    NameBox()->selectAll();
+    if (tree_ && !event->spontaneous()) FitDetailColumns(*tree_);
+    if (nameBox_) {
+        nameBox_->setFocus();
+        nameBox_->selectAll();
+    }
 }
 
 // The name box's completion list is a pop-up of its own; left up, it would
@@ -340,7 +339,8 @@ void OpenFileDialog::done(int result) {
 }
 
 void OpenFileDialog::hideCompletion() {
-    if (QCompleter* completer = NameBox()->completer(); completer && completer->popup())
+    if (QCompleter* completer = nameBox_ ? nameBox_->completer() : nullptr;
+        completer && completer->popup())
         completer->popup()->hide();
 }
 
@@ -357,19 +357,7 @@ void OpenFileDialog::setVisible(bool visible) {
 }
 
 void OpenFileDialog::place() {
-    bool known = false;
-    const QMargins frame = FrameMargins(this, &known);
-    move(ThirdDownPlace(area_, size().grownBy(frame)));
-    if (known) return;
-    // The frame was guessed: the window is placed again as soon as the
-    // window manager tells its real frame (within a second).
-    auto* wait = new QTimer(this);
-    auto tries = std::make_shared<int>(50);
-    connect(wait, &QTimer::timeout, this, [this, wait, tries, frame] {
-        const QMargins real = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        if (real.isNull() && --*tries > 0) return;
-        wait->deleteLater();
-        if (!real.isNull() && real != frame) move(ThirdDownPlace(area_, size().grownBy(real)));
+    PlaceByFrame(this, [this](const QMargins& frame) {
+        move(ThirdDownPlace(area_, size().grownBy(frame)));
     });
-    wait->start(20);
 }

@@ -16,8 +16,6 @@
 // - an answer longer than the limit makes the dialog fail (a cancel);
 // - names sort in natural order, right for Ukrainian, whatever the locale
 //   (NaturalOrderProxy);
-// - a large folder is taken in a few thousand entries at a time, so that the
-//   window keeps answering while it is read (FolderReadPacer);
 // - for opening only: no new folder, renaming or deleting from it;
 // - F5 reads the shown folder again;
 // - no minimise button: a modal dialog that could be minimised would leave
@@ -27,10 +25,15 @@
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMargins>
 #include <QRect>
+#include <vector>
 
+class QAbstractItemView;
 class QLineEdit;
+class QListView;
+class QTreeView;
 
 // The answer is passed as one buffer: the folder, a NUL, each name (relative
 // to the folder, or a full path) followed by a NUL, and a final NUL. A longer
@@ -59,7 +62,11 @@ public:
     // After acceptance: the chosen full paths, in the dialog's order.
     const QStringList& Answer() const { return answer_; }
 
-    QLineEdit* NameBox() const;
+    // The name box, where the names to open are typed; nullptr if this Qt's
+    // dialog has none that can be found.
+    QLineEdit* NameBox() const { return nameBox_; }
+    // Whether every part of Qt's dialog that this one works with was found.
+    bool PartsFound() const { return nameBox_ && list_ && tree_; }
     // Reads the shown folder again (F5).
     void Refresh();
 
@@ -71,12 +78,29 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void findParts();
+    std::vector<QAbstractItemView*> views() const;
     void place();
     void enterFolder(const QString& folder);
     void hideCompletion();
     QStringList typedPaths() const;
     QModelIndexList shownSelection() const;
 
+    // Qt's file system model sorts the shown folder again after each batch
+    // it reads, comparing names with a collator of the default locale: in a
+    // folder of 100,000 entries, seconds of the window's time. The order
+    // shown is the proxy's, so while the dialog is up the default locale is
+    // C, whose collator compares plainly, many times faster. (The model shows
+    // sizes and dates in the system's locale, the toolkit's texts are the
+    // system's language: nothing shown changes.)
+    struct PlainDefaultLocale {
+        QLocale former;
+        PlainDefaultLocale() { QLocale::setDefault(QLocale::c()); }
+        ~PlainDefaultLocale() { QLocale::setDefault(former); }
+    } plainLocale_;
+    QLineEdit* nameBox_ = nullptr;
+    QListView* list_ = nullptr;
+    QTreeView* tree_ = nullptr;
     QStringList answer_;
     bool sizable_ = true;
     bool fileMustExist_ = false;

@@ -1,10 +1,10 @@
 #include "forms/opendialog/TOpenDialog.h"
 
+#include "forms/core/FileChoice.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/ToolkitSettings.h"
 #include "forms/opendialog/ToolkitTranslations.h"
-#include "media/Mci.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -130,8 +130,6 @@ bool TOpenDialog::Take(const QStringList& files) {
         Options.insert(ofExtensionDifferent);
     else
         Options.erase(ofExtensionDifferent);
-    // A chosen file is most likely played next: the media layer starts its
-    // host now, in the background, while the user goes on to the file list.
-    mciPrepareHost();
+    AnnounceFilesChosen(Files);
     return true;
 }

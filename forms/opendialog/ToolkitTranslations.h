@@ -13,9 +13,6 @@ public:
     ToolkitTranslations(const ToolkitTranslations&) = delete;
     ToolkitTranslations& operator=(const ToolkitTranslations&) = delete;
 
-    // Whether a translation for the locale was found and is in use.
-    bool Installed() const { return installed_; }
-
 private:
     QTranslator translator_;
     bool installed_ = false;

@@ -71,6 +71,7 @@ void OpenWatch::start(std::int64_t fileSize) {
     idle_ = busy_ = {};
     lastTick_ = Clock::now();
     lastThreads_ = threads();
+    if (!lastThreads_.measured) active_ = false;
 }
 
 void OpenWatch::bytesRead(std::uint64_t bytes) {
@@ -86,6 +87,10 @@ bool OpenWatch::stalled() {
     const auto now = Clock::now();
     const auto interval = now - lastTick_;
     const Threads current = threads();
+    if (!current.measured) {
+        active_ = false;
+        return false;
+    }
     const std::int64_t cpu = current.cpuNs - lastThreads_.cpuNs;
     const std::int64_t waitCpu = current.waitCpuNs - lastThreads_.waitCpuNs;
     lastTick_ = now;
@@ -127,6 +132,7 @@ OpenWatch::Threads OpenWatch::threads() {
             std::sscanf(text, "%lld %lld", &onCpu, &waiting) == 2) {
             total.cpuNs += onCpu;
             total.waitCpuNs += waiting;
+            total.measured = true;
         }
         // The state follows the command name in parentheses, which may
         // itself hold spaces or parentheses: look after the last ')'.

@@ -10,6 +10,9 @@
 // waited for the disk. Once a decoded stream reaches an output, the file is
 // known to be media and the watch stands down: what remains is the output's
 // own start (a sound server that is slow to answer, a window to map).
+// Where the threads' times cannot be read (no /proc/self/task/*/schedstat),
+// idleness cannot be told from a loaded machine: the watch stands down and
+// the layer's long bound alone applies.
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +53,7 @@ private:
         std::int64_t cpuNs = 0;      // time on a CPU, all threads
         std::int64_t waitCpuNs = 0;  // time waiting for a CPU, all threads
         bool waitingForDisk = false; // a thread in uninterruptible sleep
+        bool measured = false;       // the times could be read at all
     };
     static Threads threads();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <sys/resource.h>
 
 using hostproto::Failure;
@@ -28,9 +29,19 @@ constexpr int quietEndTicks = 4;
 constexpr guint seekSettleMs = 1500;
 constexpr guint openTickMs = 100;
 
-// Playbin's own flag values (GstPlayFlags is not in its public headers).
-constexpr guint playVideo = 1u << 0, playAudio = 1u << 1, playSoftVolume = 1u << 4,
-                playDeinterlace = 1u << 9, playSoftColorBalance = 1u << 10;
+// Playbin's flags by their names in GStreamer's own type for them, which
+// playbin registers (GstPlayFlags is in no public header).
+guint playFlags(std::initializer_list<const char*> names) {
+    const GType type = g_type_from_name("GstPlayFlags");
+    if (!type) return 0;
+    auto* flagsClass = static_cast<GFlagsClass*>(g_type_class_ref(type));
+    guint flags = 0;
+    for (const char* name : names)
+        if (const GFlagsValue* value = g_flags_get_value_by_nick(flagsClass, name))
+            flags |= value->value;
+    g_type_class_unref(flagsClass);
+    return flags;
+}
 
 std::int64_t toMs(gint64 ns) {
     return ns / GST_MSECOND;
@@ -121,8 +132,8 @@ bool Player::buildPipeline(bool videoToDisplay) {
     gst_object_ref_sink(playbin_);
     videoToDisplay_ = videoToDisplay;
     // No subtitles and no visualisation; audio-only devices take no picture.
-    guint flags = playAudio | playSoftVolume;
-    if (withVideo_) flags |= playVideo | playDeinterlace | playSoftColorBalance;
+    guint flags = playFlags({"audio", "soft-volume"});
+    if (withVideo_) flags |= playFlags({"video", "deinterlace", "soft-colorbalance"});
     // Without a video sink of its own, playbin tries every display sink on a
     // picture it finds, even with pictures switched off (and DirectFB's ends
     // the process): an audio-only device names a silent one.

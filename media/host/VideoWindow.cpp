@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr guint eventPollMs = 100;
-
 Display* dpy(void* display) {
     return static_cast<Display*>(display);
 }
@@ -40,7 +38,7 @@ VideoWindow::VideoWindow(std::function<void()> onClosed) : onClosed_(std::move(o
 
 VideoWindow::~VideoWindow() {
     if (source_) g_source_remove(source_);
-    if (timer_) g_source_remove(timer_);
+    if (wake_) g_source_remove(wake_);
     release();
     if (display_) XCloseDisplay(dpy(display_));
 }
@@ -52,6 +50,7 @@ void VideoWindow::setPictureSize(int width, int height) {
     if (display_ && window_) {
         XResizeWindow(dpy(display_), window_, width_, height_);
         XFlush(dpy(display_));
+        wakeForQueuedEvents();
     }
 }
 
@@ -90,22 +89,32 @@ bool VideoWindow::prepare(GstVideoOverlay* sink) {
         XMapWindow(display, window_);
         XFlush(display);
         source_ = g_unix_fd_add(ConnectionNumber(display), G_IO_IN, &VideoWindow::onEvents, this);
-        // Events that Xlib read from the socket during a call on another
-        // thread wait in its queue, where the socket watch cannot see them.
-        timer_ = g_timeout_add(
-            eventPollMs,
-            [](gpointer self) -> gboolean {
-                static_cast<VideoWindow*>(self)->readEvents();
-                return G_SOURCE_CONTINUE;
-            },
-            this);
     }
     if (sink_ != sink) {
         if (sink_) gst_object_unref(sink_);
         sink_ = GST_VIDEO_OVERLAY(gst_object_ref(sink));
     }
     gst_video_overlay_set_window_handle(sink, window_);
+    wakeForQueuedEvents();
     return true;
+}
+
+// Events that Xlib read from the socket during a call on another thread
+// wait in its queue, where the socket watch cannot see them: the main loop
+// is woken to read them. Called with the lock held.
+void VideoWindow::wakeForQueuedEvents() {
+    if (wake_ || !display_ || XQLength(dpy(display_)) == 0) return;
+    wake_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* window = static_cast<VideoWindow*>(self);
+            {
+                const std::lock_guard guard(window->lock_);
+                window->wake_ = 0;
+            }
+            window->readEvents();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void VideoWindow::release() {
@@ -123,6 +132,7 @@ void VideoWindow::show() {
     hidden_ = false;
     XMapWindow(dpy(display_), window_);
     XFlush(dpy(display_));
+    wakeForQueuedEvents();
 }
 
 int VideoWindow::onEvents(int, GIOCondition, void* self) {

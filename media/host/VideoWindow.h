@@ -41,6 +41,8 @@ private:
     void returnFocus();
     void redraw();
 
+    void wakeForQueuedEvents();
+
     std::function<void()> onClosed_;
     std::mutex lock_;
     void* display_ = nullptr; // Display*
@@ -53,5 +55,5 @@ private:
     bool hidden_ = false;
     int width_ = 320, height_ = 240;
     unsigned source_ = 0;
-    unsigned timer_ = 0;
+    unsigned wake_ = 0; // reads events Xlib queued during a call on another thread
 };

@@ -19,17 +19,20 @@ shot=$E2E_TMP/shot.png
 xdotool mousemove $((PX + 100)) $((PY + 10)) click 3
 check "menu below and right of the pointer" eventually 5 screen_pixel_is_not $((PX + 110)) $((PY + 20)) FFFF00
 xdotool key Escape
-sleep 0.3
+check "the menu closes" eventually 5 screen_pixel_is $((PX + 110)) $((PY + 20)) FFFF00
 
-# Ctrl+A shows the info window, centred on the screen.
+# Ctrl+A shows the info window, centred on the screen (once the window
+# manager has framed it, by its frame).
 xdotool windowactivate --sync "$WID" key ctrl+a
 IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
-sleep 0.5
-client_geometry "$IWID"
-frame_extents "$IWID"
+info_centred() {
+  client_geometry "$IWID"
+  frame_extents "$IWID"
+  W=$((CW + FL + FR)) H=$((CH + FT + FB))
+  test "$((CX - FL)),$((CY - FT))" = "$(((1024 - W) / 2)),$(((768 - H) / 2))"
+}
+check "info window centred" eventually 5 info_centred
 check "info client 239 x 142" test "$CW x $CH" = "239 x 142"
-W=$((CW + FL + FR)) H=$((CH + FT + FB))
-check "info window centred" test "$((CX - FL)),$((CY - FT))" = "$(((1024 - W) / 2)),$(((768 - H) / 2))"
 screenshot "$shot"
 check "silver panel" test "$(pixel "$shot" $((CX + 120)) $((CY + 20)))" = C0C0C0
 check "the picture's white field in its panel" test "$(pixel "$shot" $((CX + 6 + 8 + 8 + 3)) $((CY + 4 + 6 + 6 + 3)))" = FFFFFF

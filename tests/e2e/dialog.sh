@@ -30,7 +30,7 @@ dialog_up() {
     fail "no file dialog titled in Ukrainian"
   DWID=$(printf '0x%x' "$DWID")
   xdotool windowactivate --sync "$DWID"
-  sleep 0.3
+  eventually 5 active_is "$DWID" || fail "the file dialog is not active"
 }
 
 dialog_up

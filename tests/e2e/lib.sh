@@ -256,6 +256,14 @@ faces_are() { # faces_are <pattern> <ms>
     sleep 0.05
   done
 }
+faces_stay() { # faces_stay <pattern> <ms>: the pattern holds all that time
+  local since
+  since=$(date +%s%N)
+  while [ "$(ms_since "$since")" -lt "$2" ]; do
+    [ "$(pattern_now)" = "$1" ] || return 1
+    sleep 0.1
+  done
+}
 press_play() { xdotool mousemove $((CX + 145 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
 click_entry() { xdotool mousemove $((CX + 50)) $((CY + 57)) click 1; }
 # Expands the window with its button and waits until the file list is in

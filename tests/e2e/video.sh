@@ -100,8 +100,7 @@ check "the picture's window hides" eventually 5 hidden "$VID"
 check "closed: Play coloured, Pause and Stop greyed" faces_are +-- 8000
 host_alive() { pgrep -P "$APP_PID" -f lunohrai-media-host >/dev/null; }
 check "the file stays open on its media host" host_alive
-sleep 1
-check "nothing plays on: the bar stays stopped" faces_are +-- 100
+check "nothing plays on: the bar stays stopped for a second" faces_stay +-- 1000
 started=$(date +%s%N)
 press_play
 check "Play shows the picture's window again" eventually 5 mapped "$VID"

@@ -219,7 +219,7 @@ int stalledReplays(MCIDEVICEID device, int presses, int slackMs) {
     return stalled;
 }
 
-QString playToTheEnd(const QString& path, int withinMs) {
+QString faultPlayingToTheEnd(const QString& path, int withinMs) {
     MCIDEVICEID device = 0;
     if (const MCIERROR error = openFile(path, device))
         return QStringLiteral("open: ") + errorText(error);

@@ -74,7 +74,7 @@ int stalledReplays(MCIDEVICEID device, int presses, int slackMs);
 // Opens `path`, plays it with a notice and closes it: empty when the notice
 // came within `withinMs`, successful, with the device stopped at its end;
 // else what went wrong.
-QString playToTheEnd(const QString& path, int withinMs);
+QString faultPlayingToTheEnd(const QString& path, int withinMs);
 std::uint32_t capability(MCIDEVICEID device, MciCapability item);
 QString errorText(MCIERROR error);
 

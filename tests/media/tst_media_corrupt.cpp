@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
 
-        QCOMPARE(playToTheEnd(path, 8000), QString());
+        QCOMPARE(faultPlayingToTheEnd(path, 8000), QString());
     }
 
     void cleanupTestCase() {

@@ -208,7 +208,7 @@ private slots:
         QVERIFY(QDir(dir_.path()).mkpath(folder));
         const QString file = path(folder + "/" + name);
         QVERIFY(makeMedia(file, 300));
-        QCOMPARE(playToTheEnd(file, 10000), QString());
+        QCOMPARE(faultPlayingToTheEnd(file, 10000), QString());
     }
 
     void errorTexts() {

@@ -174,8 +174,9 @@ private slots:
 
         NoticeRecorder notices;
         play(device, &notices);
-        spin(500);
-        const std::uint32_t known = status(device, MCI_STATUS_LENGTH);
+        // Known once the stream is parsed, while it plays.
+        std::uint32_t known = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((known = status(device, MCI_STATUS_LENGTH)) != 0, 5000);
         QVERIFY2(known >= 1900 && known <= 2100, qPrintable(QString::number(known)));
         QVERIFY(notices.waitFor(1, 10000));
         QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_SUCCESSFUL);

@@ -32,7 +32,7 @@ private:
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
-    void playToTheEnd(const QString& file) {
+    void verifyPlaysToTheEnd(const QString& file) {
         MCIDEVICEID device = 0;
         QCOMPARE(openFile(file, device), MCIERR_NONE);
         QCOMPARE(capability(device, MCI_GETDEVCAPS_HAS_VIDEO), 1u);
@@ -133,7 +133,7 @@ private slots:
             qputenv("DISPLAY", display);
         // A host started under another display would keep it: start afresh.
         MciLayer::shutdown();
-        playToTheEnd(dir_.filePath("clip.avi"));
+        verifyPlaysToTheEnd(dir_.filePath("clip.avi"));
     }
 };
 

@@ -4,6 +4,7 @@
 // keyboard's Space, open failures, and a media host that dies during play.
 
 #include "TestSupport.h"
+#include "forms/core/FileChoice.h"
 #include "forms/core/TApplication.h"
 #include "media/MciLayer.h"
 #include "player/Unit1.h"
@@ -122,6 +123,15 @@ private slots:
         }
         QTest::keyClick(bar()->Widget(), Qt::Key_Right);
         QCOMPARE(bar()->FocusedButton(), btStop);
+    }
+
+    // Files chosen in a dialog of the program are likely played next: the
+    // bar has a media host started meanwhile.
+    void chosenFilesWarmAHost() {
+        QVERIFY(!bar()->DeviceOpen());
+        QVERIFY(hostChildren().empty());
+        AnnounceFilesChosen({path("short.wav")});
+        QTRY_COMPARE_WITH_TIMEOUT(hostChildren().size(), size_t(1), 10000);
     }
 
     // The automatic states through a whole play of a real file, with where

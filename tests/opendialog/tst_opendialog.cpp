@@ -6,7 +6,7 @@
 #include "forms/core/Exceptions.h"
 #include "forms/files/FileNameBytes.h"
 #include "forms/opendialog/DetailColumns.h"
-#include "forms/opendialog/FolderReadPacer.h"
+#include "forms/opendialog/NaturalOrderProxy.h"
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/TOpenDialog.h"
 #include "forms/opendialog/TypedPattern.h"
@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -212,7 +213,7 @@ private slots:
     void sortColumns_data();
     void sortColumns();
     void largeFolder();
-    void pacedReading();
+    void largeFolderSortedOffThread();
     void refresh();
     void multiSelection();
     void overLongAnswer();
@@ -387,6 +388,10 @@ void OpenDialogTest::firstUse() {
     driveNextDialog([&](OpenFileDialog& w) {
         seen = true;
         QVERIFY(w.testOption(QFileDialog::DontUseNativeDialog));
+        // The parts of Qt's dialog this one works with are there, and they
+        // are the ones Qt's dialog names so.
+        QVERIFY(w.PartsFound());
+        QCOMPARE(w.NameBox(), w.findChild<QLineEdit*>("fileNameEdit"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Open")); // Qt's own; English under C
         QCOMPARE(shownFolder(w), root_);                   // no folder given: the working folder
         QCOMPARE(w.NameBox()->text(), QStringLiteral("Пісня № ..."));
@@ -922,10 +927,8 @@ void OpenDialogTest::largeFolder() {
     }
     dialog_->FileName = folder.path() + "/x.mp3";
     QStringList read, reread;
-    bool paced = false;
     driveNextDialog([&](OpenFileDialog& w) {
         read = shownEntries(w, expected.size());
-        paced = w.findChild<FolderReadPacer*>()->Pacing();
         w.findChild<QFileSystemModel*>()->setOption(QFileSystemModel::DontWatchForChanges);
         QVERIFY(QFile::remove(folder.path() + "/track 5.mp3"));
         touch(folder.path() + "/track 5a.mp3");
@@ -935,30 +938,45 @@ void OpenDialogTest::largeFolder() {
         QTest::keyClick(w.NameBox(), Qt::Key_Escape);
     });
     QVERIFY(!dialog_->Execute());
-    QVERIFY(paced);
     QCOMPARE(read, expected);
     QCOMPARE(reread, (QStringList{"Альбом", "track 1.mp3", "track 2.mp3", "track 3.mp3",
                                   "track 4.mp3", "track 5a.mp3", "track 6.mp3", "track 7.mp3"}));
 }
 
-// Qt's file system model, paced: a large folder is taken in whole before the
-// model says it is read.
-void OpenDialogTest::pacedReading() {
+// The order of a folder too large to sort at once is made on a worker thread
+// from a snapshot of its entries, and applied once made: natural, Ukrainian,
+// folders first.
+void OpenDialogTest::largeFolderSortedOffThread() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    for (int i = 0; i < 9000; ++i)
-        touch(folder.path() + QStringLiteral("/%1.mp3").arg(i));
-    QFileSystemModel files;
-    const auto* pacer = new FolderReadPacer(&files);
-    int rowsWhenRead = -1;
-    connect(&files, &QFileSystemModel::directoryLoaded, this, [&](const QString& path) {
-        if (QDir(path) == QDir(folder.path()))
-            rowsWhenRead = files.rowCount(files.index(folder.path()));
-    });
-    files.setRootPath(folder.path());
-    QTRY_VERIFY_WITH_TIMEOUT(rowsWhenRead >= 0, 10000);
-    QVERIFY(pacer->Pacing());
-    QCOMPARE(rowsWhenRead, 9000);
+    QStringList expected{"Теки", "Ґанок 2.mp3", "Ґанок 10.mp3"};
+    QVERIFY(QDir(folder.path()).mkdir(expected.first()));
+    for (const QString& name : expected.mid(1))
+        touch(folder.path() + u'/' + name);
+    const int files = 3 * NaturalOrderProxy::SortedAtOnce;
+    for (int i = 1; i <= files; ++i) {
+        expected << QStringLiteral("track %1.mp3").arg(i);
+        touch(folder.path() + u'/' + expected.last());
+    }
+    QFileSystemModel model;
+    NaturalOrderProxy proxy;
+    proxy.setSourceModel(&model);
+    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    model.setRootPath(folder.path());
+    QVERIFY(loaded.wait(10000));
+    // Asked for, the folder's order is made on the worker thread; its rows
+    // are there meanwhile, in the file system model's order.
+    bool offThread = false;
+    const auto shown = [&] {
+        QStringList names;
+        const QModelIndex root = proxy.mapFromSource(model.index(folder.path()));
+        for (int row = 0; row < proxy.rowCount(root); ++row)
+            names << proxy.index(row, 0, root).data().toString();
+        offThread = offThread || proxy.Sorting();
+        return names;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.Sorting() && shown() == expected, 10000);
+    QVERIFY(offThread);
 }
 
 // F5 reads the shown folder again: what came since shows in its place, and

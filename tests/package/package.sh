@@ -100,8 +100,7 @@ read_faces
 GREY=("$PLAY" "$PAUSE" "$STOP")
 open_dialog "$music/tone.wav"
 check "the WAV chosen" wait_title "Пісня: tone.wav"
-xdotool mousemove $((CX + 12)) $((CY + 37)) click 1
-sleep 0.5
+expand_list
 click_entry
 check "opened: Play coloured" faces_are +-- 10000
 host=$(pgrep -P "$APP_PID" -f lunohrai-media-host | head -n1 || true)

@@ -1,4 +1,4 @@
-#include "forms/graphics/SyntheticBold.h"
+#include "forms/core/SyntheticBold.h"
 
 #include <QFontDatabase>
 #include <QHash>
