@@ -15,6 +15,9 @@ QAccessibleInterface* EditAccessible::line() const {
 }
 
 QString EditAccessible::text(QAccessible::Text t) const {
+    // The name and description are the line's own, stored with the layout,
+    // whenever its editing widget was made.
+    if (t == QAccessible::Name || t == QAccessible::Description) return ControlAccessible::text(t);
     if (QAccessibleInterface* l = line()) return l->text(t);
     return t == QAccessible::Value ? edit_->GetText() : ControlAccessible::text(t);
 }
@@ -24,8 +27,12 @@ void EditAccessible::setText(QAccessible::Text t, const QString& text) {
 }
 
 QAccessible::State EditAccessible::state() const {
-    QAccessibleInterface* l = line();
-    return l ? l->state() : ControlAccessible::state();
+    if (QAccessibleInterface* l = line()) return l->state();
+    // The host hands its place in the tab order to the editing widget once
+    // that is made; the line as a whole stays focusable either way.
+    QAccessible::State s = ControlAccessible::state();
+    s.focusable = true;
+    return s;
 }
 
 void* EditAccessible::interface_cast(QAccessible::InterfaceType t) {

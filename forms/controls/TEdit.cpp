@@ -60,8 +60,7 @@ QLineEdit* TEdit::LineEdit() const {
     // Made with the host's font and colours, which it inherits.
     edit_ = new QLineEdit(host_);
     edit_->setText(text_);
-    edit_->setAccessibleName(host_->accessibleName());
-    edit_->setAccessibleDescription(host_->accessibleDescription());
+    copyAccessibleTexts();
     if (selectAll_) edit_->selectAll();
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu); // its own editing menu
     edit_->setGeometry(host_->rect());
@@ -71,6 +70,12 @@ QLineEdit* TEdit::LineEdit() const {
     if (tabOrderSet_) takeHostsTabPlace();
     edit_->show();
     return edit_;
+}
+
+// The editing widget speaks for the line with the host's texts.
+void TEdit::copyAccessibleTexts() const {
+    edit_->setAccessibleName(host_->accessibleName());
+    edit_->setAccessibleDescription(host_->accessibleDescription());
 }
 
 // The editing widget takes the host's place in the tab order, right after
@@ -142,7 +147,9 @@ bool TEdit::SetProperty(const QString& name, const LayoutValue& value) {
         SetText(value.Str());
     else if (name == QLatin1String("AutoSize"))
         autoSize_ = value.Bool();
-    else
-        return TControl::SetProperty(name, value);
+    else if (!TControl::SetProperty(name, value))
+        return false;
+    else if (edit_) // made at polish, before the layout named the line
+        copyAccessibleTexts();
     return true;
 }

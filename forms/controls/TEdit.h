@@ -37,6 +37,7 @@ private:
     void fitHeight();
     void fitPendingHeight();
     void takeHostsTabPlace() const;
+    void copyAccessibleTexts() const;
     EditHost* host_;
     mutable QLineEdit* edit_ = nullptr;
     bool tabOrderSet_ = false; // by the form, after its layout

@@ -2,8 +2,8 @@
 
 #include "forms/files/FileNameBytes.h"
 
-#include "forms/controls/MediaPlayerRemote.h"
 #include "forms/controls/MediaBarAccessible.h"
+#include "forms/controls/MediaPlayerRemote.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
@@ -137,7 +137,6 @@ private:
 
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWidget(this), true) {
     bar_ = static_cast<MediaBarWidget*>(Widget());
-    SetTabStop(true);
     remote_ = MediaPlayerRemote::For(this);
 }
 

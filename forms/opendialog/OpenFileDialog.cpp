@@ -263,9 +263,8 @@ void OpenFileDialog::accept() {
     // ".." goes up, as Qt's dialog does.
     if (nameBox_ && nameBox_->text() == QLatin1String("..")) return QFileDialog::accept();
     // A typed pattern filters the view, and the dialog stays.
-    if (const QStringList typed = typedPaths();
-        nameBox_ && !selectedLast_ && typed.size() == 1 &&
-        FilterViewByTypedPattern(*this, typed.first()))
+    if (const QStringList typed = typedPaths(); nameBox_ && !selectedLast_ && typed.size() == 1 &&
+                                                FilterViewByTypedPattern(*this, typed.first()))
         return nameBox_->selectAll();
     QStringList files, folders;
     const QModelIndexList selected = shownSelection();

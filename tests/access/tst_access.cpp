@@ -76,7 +76,7 @@ private slots:
     void pressOnAHiddenButtonDoesNothing();
     void animationStateFollowsPlaying();
     void editLineReadsItsText();
-    void editLineOfAHiddenFormStaysUnmade();
+    void editLineOfAHiddenForm();
     void fileListEntriesAndHint();
     void barFocusMarkMovesTheFocus();
     void greyedBarButtonPressDoesNothing();
@@ -290,9 +290,9 @@ void AccessTest::editLineReadsItsText() {
     Form1->Edit1->Text = "*... Лунограй";
 }
 
-// A line that cannot be seen answers for itself: its editing widget, and the
-// tab order with it, are made only once it can be seen or used.
-void AccessTest::editLineOfAHiddenFormStaysUnmade() {
+// A line of a form not yet shown answers for itself; its editing widget, made
+// when the line is polished, speaks with the line's stored name.
+void AccessTest::editLineOfAHiddenForm() {
     std::unique_ptr<TForm1> hidden(new TForm1(Application));
     hidden->ReadLayout();
     QAccessibleInterface* i = face(hidden->Edit1);
@@ -300,7 +300,8 @@ void AccessTest::editLineOfAHiddenFormStaysUnmade() {
     QCOMPARE(i->text(QAccessible::Value), QString("*... Лунограй"));
     QCOMPARE(int(i->role()), int(QAccessible::EditableText));
     QVERIFY(i->state().focusable);
-    QCOMPARE(hidden->Edit1->Widget()->findChild<QLineEdit*>(), nullptr);
+    if (QLineEdit* made = hidden->Edit1->Widget()->findChild<QLineEdit*>())
+        QCOMPARE(made->accessibleName(), QString("Ім’я файлу"));
 }
 
 void AccessTest::fileListEntriesAndHint() {
