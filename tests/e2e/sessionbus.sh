@@ -16,7 +16,7 @@ bus_clients() { # bus_clients <address>
       org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null | awk '/uint32/{print $2}'
   done
 }
-program_on_bus() { bus_clients "$1" | grep -qx "$APP_PID"; }
+program_on_bus() { bus_clients "$1" | grep -x "$APP_PID" >/dev/null; } # all read: no SIGPIPE under pipefail
 
 # The program used for a moment, the way a person would: the info window, the
 # file-open dialog; then closed by its close box.
