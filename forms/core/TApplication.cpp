@@ -2,6 +2,7 @@
 
 #include "forms/controls/TAnimate.h"
 #include "forms/core/HintDisplay.h"
+#include "forms/desktop/DisplaySystem.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/graphics/Glyph.h"
 #include "forms/menus/MenuKeyRouter.h"
@@ -27,16 +28,27 @@
 TApplication* Application = nullptr;
 
 namespace {
-// The toolkit gets no arguments from the command line.
+// The toolkit gets no arguments from the command line; only the window
+// system the program chose for itself.
 int qtArgc = 1;
 char qtArg0[] = "lunohrai";
-char* qtArgv[] = {qtArg0, nullptr};
+char qtPlatformOption[] = "-platform";
+char* qtArgv[] = {qtArg0, nullptr, nullptr, nullptr};
+
+int toolkitArguments() {
+    if (const char* platform = DisplaySystem::ChosenPlatform()) {
+        qtArgv[1] = qtPlatformOption;
+        qtArgv[2] = const_cast<char*>(platform);
+        qtArgc = 3;
+    }
+    return qtArgc;
+}
 
 // Last line of defence: an error that escapes an event delivery outside
 // CallHandler is shown as well, and the loop goes on.
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication() : QApplication(qtArgc, qtArgv) {}
+    GuardedApplication() : QApplication((toolkitArguments(), qtArgc), qtArgv) {}
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
@@ -95,6 +107,8 @@ TApplication::TApplication() : TComponent(nullptr) {
     Application = this;
     qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
+    // The desktop entry's name: the Wayland app id and the media's icon name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/app/MAINICON.png")))));
@@ -103,6 +117,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     qt_->installEventFilter(new MenuKeyRouter(qt_.get()));
     hints_ = std::make_unique<HintDisplay>(*this);
     taskbar_ = std::make_unique<TaskbarWindow>();
+    DisplaySystem::TellMediaLayer(taskbar_.get());
     taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
     taskbar_->CloseRequested = [this] {
         if (MainForm())

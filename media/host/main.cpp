@@ -1,10 +1,12 @@
 // lunohrai-media-host: runs the GStreamer pipeline of one open device of the
 // media layer, so that a damaged file can only ever end this process.
-// Started by the layer with the protocol channel on stdin/stdout and the
-// program's process id as its argument; ends when the channel closes.
+// Started by the layer with the protocol channel on stdin/stdout, the
+// program's process id and where the picture goes (PictureOwner) as its
+// arguments; ends when the channel closes.
 
 #include "media/host/Channel.h"
 #include "media/host/Decoders.h"
+#include "media/host/PictureOwner.h"
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
 
@@ -16,6 +18,7 @@
 int main(int argc, char** argv) {
     const pid_t parent = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
     const int fd = takeProtocolChannel(parent);
+    takePictureOwner(argc, argv);
     // The picture's window is made on a streaming thread and served on the
     // main loop: Xlib must know it is used from more than one thread.
     XInitThreads();

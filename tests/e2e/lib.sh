@@ -225,3 +225,27 @@ open_dialog() {
   xdotool type --delay 10 "$1"
   xdotool key Return
 }
+
+# Starts a PulseAudio server of the test's own with one null sink "test",
+# listening at $1 (default $E2E_TMP/pulse/native), and exports PULSE_SERVER
+# for the program and pactl. Without it the program has no sound output.
+start_sound_server() {
+  local socket=${1:-$E2E_TMP/pulse/native} state=$E2E_TMP/pulse-state
+  mkdir -p "$(dirname "$socket")" "$state/run"
+  chmod 700 "$state/run"
+  HOME=$state XDG_RUNTIME_DIR=$state/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no "--load=module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    "--load=module-null-sink sink_name=test" >>"$E2E_TMP/pulse.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export PULSE_SERVER=unix:$socket
+  local _
+  for _ in $(seq 200); do [ -S "$socket" ] && return 0; sleep 0.05; done
+  fail "the sound server did not start"
+}
+
+# The names (media.name) of the streams that play at the test's sound server.
+sound_streams() {
+  pactl list sink-inputs 2>/dev/null | sed -n 's/^[[:space:]]*media.name = "\(.*\)"$/\1/p'
+}
+# A stream of the program's plays at the sound server under the file's name.
+stream_plays() { sound_streams | grep -xF "$1" >/dev/null; }

@@ -10,6 +10,7 @@ PROGRAM=$(realpath "$1")
 CLOSE_WINDOW=$(realpath "$2")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 videos=$E2E_TMP/videos
 mkdir -p "$videos"
