@@ -177,14 +177,20 @@ void TApplication::addForm(TForm* form) {
 }
 
 void TApplication::Initialize() {
-    taskbar_->setVisible(true);
+    showTaskbar();
+}
+
+// The taskbar window shows only on X11, the one window system where a window
+// that takes up nothing on screen is listed (see OwnByApplication).
+void TApplication::showTaskbar() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) taskbar_->setVisible(true);
 }
 
 void TApplication::Run() {
     // The taskbar window is mapped before the forms it owns, so that the
     // window manager and the panel know the owner when they meet its windows
     // (already done by Initialize, where the program body calls it).
-    taskbar_->setVisible(true);
+    showTaskbar();
     if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();
 }

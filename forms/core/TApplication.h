@@ -82,6 +82,7 @@ public:
 
 private:
     void addForm(TForm* form);
+    void showTaskbar();
     void watchSignals();
 
     std::unique_ptr<QApplication> qt_;

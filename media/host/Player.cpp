@@ -1,6 +1,7 @@
 #include "media/host/Player.h"
 
 #include "media/host/PictureOwner.h"
+#include "media/host/Sandbox.h"
 #include "media/host/Sinks.h"
 #include "media/host/VideoWindow.h"
 #include "media/host/WaylandWindow.h"
@@ -118,6 +119,8 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     uri_ = uri;
     g_free(uri);
     fileName_ = path.substr(path.rfind('/') + 1);
+    // From here on the host reads the system's folders and this file only.
+    sandbox::report(sandbox::lockDownForFile(path), "file");
     withVideo_ = withVideo;
     watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;

@@ -9,6 +9,7 @@
 #include "media/host/PictureOwner.h"
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
+#include "media/host/Sandbox.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -38,11 +39,15 @@ int main(int argc, char** argv) {
     Player device(channel);
     player = &device;
     // The rest of the offered formats' plugins load while nothing else is
-    // to be done, until the first open: that one loads what it needs.
+    // to be done, until the first open: that one loads what it needs. Warmed
+    // up, the spare locks itself down (an open does it first otherwise).
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer self) -> gboolean {
-            return !static_cast<Player*>(self)->opened() && preloadNextPlugin();
+            if (static_cast<Player*>(self)->opened()) return G_SOURCE_REMOVE;
+            if (preloadNextPlugin()) return G_SOURCE_CONTINUE;
+            sandbox::report(sandbox::lockDownSpare(), "spare");
+            return G_SOURCE_REMOVE;
         },
         &device, nullptr);
     g_main_loop_run(loop);

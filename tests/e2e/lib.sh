@@ -249,3 +249,105 @@ sound_streams() {
 }
 # A stream of the program's plays at the sound server under the file's name.
 stream_plays() { sound_streams | grep -xF "$1" >/dev/null; }
+
+# The program's taskbar window: titled "Лунограй 2007", of the program's
+# process and transient for no other window; as xprop writes ids (0x...).
+taskbar_window() {
+  local w
+  for w in $(xdotool search --all --name '^Лунограй 2007$' 2>/dev/null); do
+    xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && continue
+    printf '0x%x\n' "$w"
+    return 0
+  done
+  return 1
+}
+
+# The window of a video's picture, shown, titled "Лунограй"; its id goes to $VID.
+find_picture_window() {
+  VID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Лунограй$' | head -n1)
+}
+
+# The picture's window $1 belongs to the program: its title in UTF-8 in both
+# title properties, the class of the desktop entry (StartupWMClass), the
+# program's process, and transient for the program's taskbar window.
+picture_window_belongs() {
+  local p taskbar
+  p=$(xprop -id "$1" WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_PID WM_TRANSIENT_FOR)
+  taskbar=$(taskbar_window) || { echo "no taskbar window" >&2; return 1; }
+  local expected=(
+    'WM_NAME(UTF8_STRING) = "Лунограй"'
+    '_NET_WM_NAME(UTF8_STRING) = "Лунограй"'
+    'WM_CLASS(STRING) = "lunohrai", "lunohrai"'
+    "_NET_WM_PID(CARDINAL) = $APP_PID"
+    "WM_TRANSIENT_FOR(WINDOW): window id # $taskbar"
+  )
+  local line
+  for line in "${expected[@]}"; do
+    grep -qxF "$line" <<<"$p" || { printf 'missing: %s\nfound:\n%s\n' "$line" "$p" >&2; return 1; }
+  done
+}
+
+# Starts a Wayland session: weston with its X11 backend in an Xvfb of its own
+# (which gives it a seat: pointer and keys given to that X server reach
+# weston), with Xwayland unless E2E_XWAYLAND=0. Exports WAYLAND_DISPLAY, and
+# DISPLAY as Xwayland's (unset without it); SCREEN_DISPLAY is the outer X
+# server, where the screen is seen and input is given.
+start_weston_session() {
+  local n _
+  SCREEN_DISPLAY=""
+  for n in $(seq 90 140); do
+    [ -e /tmp/.X$n-lock ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for _ in $(seq 200); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { SCREEN_DISPLAY=":$n"; break; }
+  done
+  [ -n "$SCREEN_DISPLAY" ] || fail "no free X display"
+  export WAYLAND_DISPLAY=lunohrai-e2e-wayland
+  local xwayland=()
+  [ "${E2E_XWAYLAND:-1}" = 1 ] && xwayland=(--xwayland)
+  # Its runtime folder is the program's (start_program gives it $E2E_TMP).
+  DISPLAY=$SCREEN_DISPLAY XDG_RUNTIME_DIR=$E2E_TMP HOME=$E2E_TMP weston --backend=x11-backend.so \
+    "${xwayland[@]}" --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 --idle-time=0 \
+    >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 200); do [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+  [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] || { cat "$E2E_TMP/weston.log" >&2; fail "weston did not start"; }
+  unset DISPLAY
+  [ "${E2E_XWAYLAND:-1}" = 1 ] || return 0
+  local number=""
+  for _ in $(seq 200); do
+    number=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_TMP/weston.log")
+    [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { cat "$E2E_TMP/weston.log" >&2; fail "weston's Xwayland did not start"; }
+  export DISPLAY=$number
+  # Xwayland starts at the first connection; weston's window manager then
+  # announces itself on the root window.
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "weston's X window manager did not start"
+}
+
+# On the outer screen of a weston session: a click, keys, text, a screenshot.
+screen_click() { DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$1" "$2" click 1; }
+screen_key() { DISPLAY=$SCREEN_DISPLAY xdotool key "$@"; }
+screen_type() { DISPLAY=$SCREEN_DISPLAY xdotool type --delay 20 "$1"; }
+screen_shot() { DISPLAY=$SCREEN_DISPLAY import -window root "$1"; }
+
+# Where the player's yellow client area shows on the outer screen: YX YY YW
+# YH. Fails when none shows.
+find_yellow() {
+  local s=$E2E_TMP/yellow.png size page offset
+  screen_shot "$s"
+  read -r size page < <(convert "$s" -fill black +opaque '#FFFF00' -trim info:- 2>/dev/null |
+    awk '{print $3, $4}')
+  [ -n "${size:-}" ] || return 1
+  YW=${size%x*} YH=${size#*x}
+  offset=${page#*+}
+  YX=${offset%+*} YY=${offset#*+}
+  [ "$YW" -gt 1 ]
+}

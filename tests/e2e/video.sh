@@ -55,8 +55,8 @@ open_dialog "$videos/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
 expand_list
 click_entry
-VID=$(timeout 10 xdotool search --sync --onlyvisible --classname '^lunohrai-media-host$' | head -n1) ||
-  fail "no window for the picture"
+find_picture_window || fail "no window for the picture"
+check "the picture's window belongs to the program" picture_window_belongs "$VID"
 check "playing: Play coloured, Pause and Stop greyed" faces_are +-- 10000
 check "the picture shows in its window" eventually 10 picture_red
 check "the player keeps the keyboard focus" active_is "$WIDX"
