@@ -1,16 +1,22 @@
 #include "media/host/Sandbox.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <seccomp.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sandbox {
@@ -60,6 +66,61 @@ constexpr const char* systemFolders[] = {
     "/proc/self", "/proc/thread-self", "/proc/cpuinfo", "/proc/meminfo", "/proc/stat",
     "/proc/sys/kernel", "/proc/sys/vm"};
 
+// Landlock and no_new_privs hold for the thread that asks, and the threads
+// it starts later; the host already runs threads of GStreamer, the sound
+// server's client and GLib when it locks down. Each of them is asked, by a
+// signal, to apply the same ruleset to itself (system calls that are safe in
+// a signal handler); seccomp's filter reaches them all by itself (TSYNC).
+std::atomic<int> broadcastRuleset{-1};
+std::atomic<int> threadsRestricted{0}, threadsFailed{0};
+
+void restrictThisThread(int) {
+    const int saved = errno;
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    if (syscall(SYS_landlock_restrict_self, broadcastRuleset.load(), 0) == 0)
+        ++threadsRestricted;
+    else
+        ++threadsFailed;
+    errno = saved;
+}
+
+// Applies the ruleset to every other thread of the process; false when one
+// did not answer in time or could not apply it.
+bool restrictOtherThreads(int ruleset) {
+    const int signal = SIGRTMIN + 3; // beyond those the C library keeps for itself
+    struct sigaction action {
+    }, previous{};
+    action.sa_handler = &restrictThisThread;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(signal, &action, &previous) != 0) return false;
+    broadcastRuleset = ruleset;
+    threadsRestricted = 0;
+    threadsFailed = 0;
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::set<pid_t> asked;
+    // Again until no thread is new: one started meanwhile by a thread not
+    // yet restricted would be missed otherwise.
+    for (bool found = true; found;) {
+        found = false;
+        DIR* tasks = opendir("/proc/self/task");
+        if (!tasks) break;
+        while (const dirent* entry = readdir(tasks)) {
+            const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (tid <= 0 || tid == self || !asked.insert(tid).second) continue;
+            if (syscall(SYS_tgkill, getpid(), tid, signal) != 0) asked.erase(tid); // gone
+            found = true;
+        }
+        closedir(tasks);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (threadsRestricted + threadsFailed < static_cast<int>(asked.size()) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    sigaction(signal, &previous, nullptr);
+    return threadsFailed == 0 && threadsRestricted == static_cast<int>(asked.size());
+}
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -88,6 +149,8 @@ bool restrict(const RulesetAttr& attr, std::size_t attrSize,
             problems.push_back("Landlock rule for " + path + ": " + std::strerror(errno));
         close(fd);
     }
+    if (!restrictOtherThreads(ruleset))
+        problems.push_back("Landlock: not every thread of the host applied it");
     const bool applied = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     if (!applied) problems.push_back(std::string("Landlock: ") + std::strerror(errno));
     close(ruleset);
@@ -100,6 +163,8 @@ bool applySeccomp(std::vector<std::string>& problems) {
         problems.push_back("seccomp: no filter");
         return false;
     }
+    // Every thread of the process, not only this one.
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1);
     bool complete = true;
     // Sockets of the local machine only: the display and the sound server.
     for (const char* call : {"socket", "socketpair"})

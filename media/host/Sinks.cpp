@@ -101,6 +101,56 @@ void discard(GstElement* sink) {
     gst_object_unref(gst_object_ref_sink(sink));
 }
 
+// PulseAudio names a stream after the title in its tags, "Playback Stream"
+// until one comes: mixers are to show the file's name. Every title on its
+// way to the sink becomes the file's name, and before the first buffer one
+// is sent in, whether the file brought tags or not.
+struct StreamName {
+    std::string name;
+    bool sent = false;
+};
+
+GstPadProbeReturn nameStream(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* stream = static_cast<StreamName*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) != GST_EVENT_TAG) return GST_PAD_PROBE_OK;
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        gchar* title = nullptr;
+        const bool ours = gst_tag_list_get_string(tags, GST_TAG_TITLE, &title) &&
+                          stream->name == title && !gst_tag_list_get_tag_size(tags, GST_TAG_ARTIST);
+        g_free(title);
+        if (ours) return GST_PAD_PROBE_OK;
+        GstTagList* renamed = gst_tag_list_copy(tags);
+        gst_tag_list_add(renamed, GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, stream->name.c_str(),
+                         nullptr);
+        gst_tag_list_remove_tag(renamed, GST_TAG_ARTIST);
+        GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_tag(renamed);
+        gst_event_unref(event);
+        return GST_PAD_PROBE_OK;
+    }
+    if (!stream->sent) {
+        stream->sent = true;
+        GstTagList* tags = gst_tag_list_new(GST_TAG_TITLE, stream->name.c_str(), nullptr);
+        gst_tag_list_set_scope(tags, GST_TAG_SCOPE_STREAM);
+        gst_pad_send_event(pad, gst_event_new_tag(tags));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void nameStreamAfterFile(GstElement* sink, const std::string& mediaName) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad) return;
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_BUFFER |
+                                                   GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      &nameStream, new StreamName{mediaName},
+                      [](gpointer data) { delete static_cast<StreamName*>(data); });
+    gst_object_unref(pad);
+}
+
 // An element that cannot reach its device fails going to READY; trying it
 // here lets the pipeline fall back instead of failing the open.
 GstElement* usable(GstElement* sink) {
@@ -142,6 +192,7 @@ GstElement* makeAudioSink(const std::string& mediaName) {
                 mediaName.c_str(), nullptr);
             g_object_set(pulse, "stream-properties", names, nullptr);
             gst_structure_free(names);
+            if (!mediaName.empty()) nameStreamAfterFile(pulse, mediaName);
             if (GstElement* sink = usable(pulse)) return sink;
         }
     }

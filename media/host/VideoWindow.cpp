@@ -55,8 +55,13 @@ void belongToProgram(Display* display, Window window) {
     setTextProperty(display, window, atom(display, "_NET_WM_NAME"), utf8, title);
     setTextProperty(display, window, XA_WM_NAME, utf8, title);
     // The class of the program's own windows, which the desktop entry names.
+    // A window gone meanwhile is an error to ignore, not to end the host.
     XClassHint programClass{};
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const bool known = owner.window && XGetClassHint(display, owner.window, &programClass);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XClassHint classHint{known ? programClass.res_name : const_cast<char*>(owner.appId.c_str()),
                          known ? programClass.res_class : const_cast<char*>(owner.appId.c_str())};
     XSetClassHint(display, window, &classHint);

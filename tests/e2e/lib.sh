@@ -351,3 +351,24 @@ find_yellow() {
   YX=${offset%+*} YY=${offset#*+}
   [ "$YW" -gt 1 ]
 }
+
+# The outer screen has changed in at least $2 pixels since screenshot $1.
+screen_changed() { # screen_changed <png> <pixels>
+  local now=$E2E_TMP/changed.png differ
+  screen_shot "$now"
+  differ=$(compare -metric AE "$1" "$now" null: 2>&1 >/dev/null | cut -d' ' -f1) || true
+  [ "${differ%.*}" -ge "$2" ] 2>/dev/null
+}
+
+# Where red (a test video's picture) shows on the outer screen: RX RY RW RH.
+find_red() {
+  local s=$E2E_TMP/red.png size page offset
+  screen_shot "$s"
+  read -r size page < <(convert "$s" -fill black -fuzz 20% +opaque '#FF0000' -trim info:- 2>/dev/null |
+    awk '{print $3, $4}')
+  [ -n "${size:-}" ] || return 1
+  RW=${size%x*} RH=${size#*x}
+  offset=${page#*+}
+  RX=${offset%+*} RY=${offset#*+}
+  [ "$RW" -gt 16 ]
+}

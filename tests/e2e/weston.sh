@@ -45,7 +45,6 @@ pick() {
   screen_click $((YX + 43)) $((YY + 37))
   timeout 10 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' >/dev/null ||
     fail "the file-open dialog did not appear"
-  sleep 0.3
   screen_type "$1"
   screen_key Return
   wait_title "Пісня: $(basename "$1")" || fail "the title does not name $(basename "$1")"

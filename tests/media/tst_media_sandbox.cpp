@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace media_test;
@@ -230,6 +232,44 @@ private slots:
         // Nothing was changed in the file's folder.
         QVERIFY(QFile::exists(music_.filePath("chosen.wav")));
         QVERIFY(!QFile::exists(music_.filePath("written")));
+    }
+
+    // A thread that ran before the lock-down (the host runs GStreamer's and
+    // the sound server's) is locked down with the thread that asked.
+    void anEarlierThreadIsLockedToo_data() {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<int>("needsAbi");
+        QTest::newRow("read a file in HOME") << int(Attempt::ReadInHome) << 1;
+        QTest::newRow("write into /tmp") << int(Attempt::WriteTmp) << 1;
+        QTest::newRow("open an IPv4 socket") << int(Attempt::SocketIpv4) << 0;
+    }
+    void anEarlierThreadIsLockedToo() {
+        QFETCH(int, what);
+        QFETCH(int, needsAbi);
+        if (needsAbi > sandbox::landlockAbi()) QSKIP("this kernel's Landlock cannot forbid it");
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("HOME", paths_.home.c_str(), 1);
+            std::atomic<int> stage{0};
+            bool worked = true;
+            std::thread earlier([&] {
+                stage = 1;
+                while (stage != 2)
+                    std::this_thread::yield();
+                worked = attempt(Attempt(what), paths_);
+                stage = 3;
+            });
+            while (stage != 1)
+                std::this_thread::yield();
+            sandbox::lockDownForFile(paths_.chosen);
+            stage = 2;
+            earlier.join();
+            _exit(worked ? 1 : 0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // Where the kernel has Landlock, a lock-down leaves nothing unapplied.
