@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <libdecor.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 
 namespace {
 
-constexpr const char* displayContextType = "GstWaylandDisplayHandleContextType";
+// The context in which Wayland's video sink takes a display connection from
+// the application (its name since GStreamer 1.22, and before).
+constexpr const char* displayContextTypes[] = {"GstWlDisplayHandleContextType",
+                                               "GstWaylandDisplayHandleContextType"};
 
 // The display's events, read and dispatched on the host's main loop. Wayland's
 // video sink reads the same connection on a thread of its own; the reading
@@ -136,11 +140,12 @@ bool WaylandWindow::answerContext(GstMessage* message) {
     const gchar* type = nullptr;
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_NEED_CONTEXT ||
         !gst_message_parse_context_type(message, &type) ||
-        std::strcmp(type, displayContextType) != 0)
+        std::none_of(std::begin(displayContextTypes), std::end(displayContextTypes),
+                     [type](const char* known) { return std::strcmp(type, known) == 0; }))
         return false;
     const std::lock_guard guard(lock_);
     if (!connect()) return false;
-    GstContext* context = gst_context_new(displayContextType, TRUE);
+    GstContext* context = gst_context_new(type, TRUE);
     gst_structure_set(gst_context_writable_structure(context), "display", G_TYPE_POINTER, display_,
                       nullptr);
     gst_element_set_context(GST_ELEMENT(GST_MESSAGE_SRC(message)), context);
@@ -149,6 +154,7 @@ bool WaylandWindow::answerContext(GstMessage* message) {
 }
 
 bool WaylandWindow::prepare(GstVideoOverlay* sink) {
+    int width = 0, height = 0;
     {
         const std::lock_guard guard(lock_);
         if (!connect()) return false;
@@ -160,9 +166,13 @@ bool WaylandWindow::prepare(GstVideoOverlay* sink) {
             if (sink_) gst_object_unref(sink_);
             sink_ = GST_VIDEO_OVERLAY(gst_object_ref(sink));
         }
-        gst_video_overlay_set_window_handle(sink, reinterpret_cast<guintptr>(surface_));
+        width = bufferWidth_ > 0 ? bufferWidth_ : width_;
+        height = bufferHeight_ > 0 ? bufferHeight_ : height_;
     }
-    placePicture();
+    // The sink needs the picture's place at once; the window's first
+    // configuration may still change it.
+    gst_video_overlay_set_window_handle(sink, reinterpret_cast<guintptr>(surface_));
+    gst_video_overlay_set_render_rectangle(sink, 0, 0, width, height);
     return true;
 }
 
@@ -272,6 +282,11 @@ void WaylandWindow::placePicture() {
     if (!sink) return;
     gst_video_overlay_set_render_rectangle(sink, 0, 0, width, height);
     gst_object_unref(sink);
+    // The picture's place belongs to the surface's state: it holds once the
+    // surface is committed.
+    const std::lock_guard guard(lock_);
+    if (surface_ && frame_) wl_surface_commit(surface_);
+    wl_display_flush(display_);
 }
 
 void WaylandWindow::release() {

@@ -360,15 +360,19 @@ screen_changed() { # screen_changed <png> <pixels>
   [ "${differ%.*}" -ge "$2" ] 2>/dev/null
 }
 
-# Where red (a test video's picture) shows on the outer screen: RX RY RW RH.
+# Where red (a test video's picture) shows on the outer screen, as the
+# largest red patch (the player's own glyphs hold a little red): RX RY RW RH.
 find_red() {
-  local s=$E2E_TMP/red.png size page offset
+  local s=$E2E_TMP/red.png box
   screen_shot "$s"
-  read -r size page < <(convert "$s" -fill black -fuzz 20% +opaque '#FF0000' -trim info:- 2>/dev/null |
-    awk '{print $3, $4}')
-  [ -n "${size:-}" ] || return 1
-  RW=${size%x*} RH=${size#*x}
-  offset=${page#*+}
-  RX=${offset%+*} RY=${offset#*+}
-  [ "$RW" -gt 16 ]
+  box=$(convert "$s" -fill black -fuzz 20% +opaque '#FF0000' -fill white -fuzz 20% -opaque '#FF0000' \
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '/srgb\(255,255,255\)/ {print $4, $2}' | sort -n -r | head -n1 | cut -d' ' -f2)
+  [ -n "$box" ] || return 1
+  RW=${box%%x*}
+  box=${box#*x}
+  RH=${box%%+*}
+  box=${box#*+}
+  RX=${box%+*} RY=${box#*+}
+  [ "$RW" -ge 64 ] && [ "$RH" -ge 48 ]
 }

@@ -2,8 +2,8 @@
 # The program where no X server exists: weston without Xwayland. It runs on
 # Qt's Wayland plugin; the player window shows, the file-open dialog picks,
 # a WAV plays at the sound server, a video's picture shows in a window of
-# its own whose close box stops the play, and closing the player ends the
-# program. (Wayland lets no program place its windows: placement is not
+# its own (a frame with a close box, drawn by the host) whose close box stops
+# the play, and closing the player ends the program. (Wayland lets no program place its windows: placement is not
 # checked.) Input is given to the outer X server, whose seat weston uses.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
@@ -55,4 +55,12 @@ screen_click $((RX + RW - 12)) $((RY - 12))
 no_red() { ! find_red; }
 check "the close box closes the picture's window" eventually 10 no_red
 check "the program goes on" kill -0 "$APP_PID"
+stream_corked() { pactl list sink-inputs | grep 'Corked: yes' >/dev/null; }
+check "the play stopped: its sound stream is corked" eventually 5 stream_corked
+
+# The player's own close box, at the right end of the title bar the toolkit
+# draws above the yellow client area, ends the program.
+screen_click $((YX + YW - 15)) $((YY - 16))
+wait_program_end
+check "closing the player ends the program with exit code 0" test "$EXIT_CODE" = 0
 echo "all passed"
