@@ -92,6 +92,10 @@ VideoWindow::~VideoWindow() {
 void VideoWindow::setPictureSize(int width, int height) {
     const std::lock_guard guard(lock_);
     // In the desktop's scale, as the program's own windows are.
+    // A sink that cannot scale (X11's plain one) is given pictures of the
+    // window's size, and says so in new caps: that is no new picture size.
+    if (sized_ && width == width_ && height == height_) return;
+    sized_ = true;
     const double scale = pictureOwner().scale;
     width_ = std::clamp(static_cast<int>(width * scale + 0.5), 16, 8192);
     height_ = std::clamp(static_cast<int>(height * scale + 0.5), 16, 8192);

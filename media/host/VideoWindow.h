@@ -46,6 +46,7 @@ private:
     unsigned long owner_ = 0;
     bool hidden_ = false;
     int width_ = 320, height_ = 240;
+    bool sized_ = false; // by a picture of the stream
     unsigned source_ = 0;
     unsigned timer_ = 0;
 };

@@ -14,6 +14,8 @@ finish() {
 trap finish EXIT
 mkdir -p "$dir/home" "$dir/run"
 chmod 700 "$dir/run"
+# The folder of the socket open to all: a test may play as another user.
+chmod 755 "$dir"
 socket=$dir/native
 # Its own HOME and runtime folder: the server writes its state there.
 HOME=$dir/home XDG_RUNTIME_DIR=$dir/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \

@@ -139,9 +139,9 @@ private slots:
     }
 
     // Last, as the program's word holds from then on. The picture's window
-    // is one of the program's: its title in UTF-8 in
-    // both title properties, the program's class and process, and the size
-    // of the picture (64 x 48) in the desktop's scale.
+    // is one of the program's: its title in UTF-8 in both title properties,
+    // the program's class and process, and the size of the picture (64 x 48)
+    // in the desktop's scale.
     void pictureWindowBelongsToTheProgram() {
         if (display_.isEmpty()) QSKIP("Xvfb and xwininfo are not installed");
         if (QStandardPaths::findExecutable("xprop").isEmpty()) QSKIP("xprop is not installed");
@@ -156,17 +156,19 @@ private slots:
         MCIDEVICEID device = 0;
         QCOMPARE(openFile(dir_.filePath("clip.avi"), device), MCIERR_NONE);
         QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
-        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QString::fromUtf8("\"Лунограй\": (")), 5000);
+        const QRegularExpression listed(QString::fromUtf8("(0x[0-9a-f]+) \"Лунограй\": \\("));
+        QTRY_VERIFY_WITH_TIMEOUT(listed.match(windows()).hasMatch(), 5000);
+        const QString window = listed.match(windows()).captured(1);
         const QString properties = onDisplay(
-            "xprop", {"-name", "Лунограй", "WM_NAME", "_NET_WM_NAME", "WM_CLASS", "_NET_WM_PID"});
+            "xprop", {"-id", window, "WM_NAME", "_NET_WM_NAME", "WM_CLASS", "_NET_WM_PID"});
         for (const char* expected :
              {"WM_NAME(UTF8_STRING) = \"Лунограй\"", "_NET_WM_NAME(UTF8_STRING) = \"Лунограй\"",
               "WM_CLASS(STRING) = \"lunohrai-test\", \"lunohrai-test\"",
               "_NET_WM_PID(CARDINAL) = 4242"})
             QVERIFY2(properties.contains(QString::fromUtf8(expected)), qPrintable(properties));
-        QTRY_VERIFY_WITH_TIMEOUT(onDisplay("xwininfo", {"-name", "Лунограй"})
-                                     .contains(QRegularExpression("Width: 128\\s+Height: 96")),
-                                 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(onDisplay("xwininfo", {"-id", window})
+                                      .contains(QRegularExpression("Width: 128\\s+Height: 96")),
+                                  qPrintable(onDisplay("xwininfo", {"-id", window})), 5000);
         QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
     }
 };
