@@ -68,20 +68,14 @@ void sourceFinalize(GSource* source) {
 GSourceFuncs displaySourceFuncs{sourcePrepare,  sourceCheck, sourceDispatch,
                                 sourceFinalize, nullptr,     nullptr};
 
-libdecor_interface decorInterface{
-    [](libdecor*, libdecor_error, const char* message) {
+// libdecor's tables of callbacks; what is not named stays empty.
+libdecor_interface decorInterface = [] {
+    libdecor_interface callbacks{};
+    callbacks.error = [](libdecor*, libdecor_error, const char* message) {
         std::fprintf(stderr, "lunohrai-media-host: window frame: %s\n", message);
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr};
+    };
+    return callbacks;
+}();
 
 } // namespace
 
@@ -177,20 +171,13 @@ bool WaylandWindow::prepare(GstVideoOverlay* sink) {
 }
 
 void WaylandWindow::makeFrame() {
-    static libdecor_frame_interface frameInterface{&WaylandWindow::onConfigure,
-                                                   &WaylandWindow::onClose,
-                                                   &WaylandWindow::onCommit,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr};
+    static libdecor_frame_interface frameInterface = [] {
+        libdecor_frame_interface callbacks{};
+        callbacks.configure = &WaylandWindow::onConfigure;
+        callbacks.close = &WaylandWindow::onClose;
+        callbacks.commit = &WaylandWindow::onCommit;
+        return callbacks;
+    }();
     frame_ = libdecor_decorate(decor_, surface_, &frameInterface, this);
     if (!frame_) return;
     libdecor_frame_set_title(frame_, g_get_application_name());

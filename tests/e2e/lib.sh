@@ -376,3 +376,14 @@ find_red() {
   RX=${box%+*} RY=${box#*+}
   [ "$RW" -ge 64 ] && [ "$RH" -ge 48 ]
 }
+
+# Writes an AVI of a red picture (160 x 120, 10 frames a second) with a tone,
+# lasting some seconds.
+make_red_video() { # make_red_video <file> <seconds>
+  export GST_REGISTRY=$E2E_TMP/gst-registry.bin
+  gst-launch-1.0 -q avimux name=mux ! filesink location="$1" \
+    videotestsrc num-buffers=$(($2 * 10)) pattern=solid-color foreground-color=0xffff0000 \
+    ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
+    audiotestsrc num-buffers=$(($2 * 100)) samplesperbuffer=441 ! audioconvert \
+    ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+}

@@ -16,13 +16,8 @@ videos=$E2E_TMP/videos
 mkdir -p "$videos"
 name=clip.avi
 seconds=6
-export GST_REGISTRY=$E2E_TMP/gst-registry.bin
 # A red picture, 10 frames a second, with a tone.
-gst-launch-1.0 -q avimux name=mux ! filesink location="$videos/$name" \
-  videotestsrc num-buffers=$((seconds * 10)) pattern=solid-color foreground-color=0xffff0000 \
-  ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
-  audiotestsrc num-buffers=$((seconds * 100)) samplesperbuffer=441 ! audioconvert \
-  ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+make_red_video "$videos/$name" "$seconds"
 
 start_program "$videos"
 WIDX=$(printf '0x%x' "$WID")

@@ -14,11 +14,7 @@ start_sound_server
 music=$E2E_TMP/music videos=$E2E_TMP/videos
 mkdir -p "$music" "$videos" "$E2E_TMP/home"
 make_tone "$music/tone.wav" 4
-gst-launch-1.0 -q avimux name=mux ! filesink location="$videos/clip.avi" \
-  videotestsrc num-buffers=100 pattern=solid-color foreground-color=0xffff0000 \
-  ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
-  audiotestsrc num-buffers=1000 samplesperbuffer=441 ! audioconvert \
-  ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+make_red_video "$videos/clip.avi" 10
 
 (cd "$music" && exec env HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP" "$PROGRAM") \
   >"$E2E_TMP/program.log" 2>&1 &

@@ -16,11 +16,7 @@ start_sound_server
 music=$E2E_TMP/music videos=$E2E_TMP/videos
 mkdir -p "$music" "$videos"
 make_tone "$music/tone.wav" 4
-gst-launch-1.0 -q avimux name=mux ! filesink location="$videos/clip.avi" \
-  videotestsrc num-buffers=40 pattern=solid-color foreground-color=0xffff0000 \
-  ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
-  audiotestsrc num-buffers=400 samplesperbuffer=441 ! audioconvert \
-  ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+make_red_video "$videos/clip.avi" 4
 
 start_program "$music"
 maps=/proc/$APP_PID/maps
