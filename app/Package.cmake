@@ -30,7 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, gstreamer1.0-alsa, gstreamer1.0-x, timgm6mb-soundfont, fonts-dejavu-core, fonts-urw-base35")
+    "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, gstreamer1.0-alsa, gstreamer1.0-x, timgm6mb-soundfont, fonts-dejavu-core, fonts-urw-base35, libdecor-0-plugin-1-cairo")
+# On a desktop with Wayland alone the program runs on Qt's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # Stripped as dh_strip strips: besides the symbols (CPACK_STRIP_FILES), the
 # compiler's .comment and the .note section, which nothing reads at run time.
 install(CODE "

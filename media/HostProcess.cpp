@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -71,6 +73,30 @@ void reapLeftovers() {
     }
 }
 
+hostproto::PictureOwner ownerFromEnvironment() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    hostproto::PictureOwner owner;
+    owner.system = set("DISPLAY")           ? hostproto::DisplaySystem::X11
+                   : set("WAYLAND_DISPLAY") ? hostproto::DisplaySystem::Wayland
+                                            : hostproto::DisplaySystem::None;
+    owner.appId = program_invocation_short_name;
+    owner.pid = getpid();
+    return owner;
+}
+
+std::mutex& ownerLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+// What the program said; until it says, the environment at each start.
+std::optional<hostproto::PictureOwner>& givenOwner() {
+    static auto* owner = new std::optional<hostproto::PictureOwner>;
+    return *owner;
+}
+
 int remainingMs(HostProcess::Clock::time_point deadline) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - HostProcess::Clock::now());
@@ -105,11 +131,20 @@ std::unique_ptr<HostProcess> HostProcess::start() {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    const std::string parent = std::to_string(getpid());
-    char* argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(parent.c_str()),
-                    nullptr};
+    std::vector<std::string> words{executable, std::to_string(getpid())};
+    {
+        const std::lock_guard ownerGuard(ownerLock());
+        for (std::string& word :
+             hostproto::ownerArguments(givenOwner().value_or(ownerFromEnvironment())))
+            words.push_back(std::move(word));
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+    const int spawned =
+        posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
@@ -194,6 +229,11 @@ std::function<bool()>& waitHook() {
     return *hook;
 }
 } // namespace
+
+void HostProcess::setPictureOwner(const hostproto::PictureOwner& owner) {
+    const std::lock_guard guard(ownerLock());
+    givenOwner() = owner;
+}
 
 void HostProcess::setWaitHook(std::function<bool()> hook) {
     waitHook() = std::move(hook);

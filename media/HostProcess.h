@@ -22,6 +22,8 @@ public:
     // Called every waitHookInterval while a talk with a host waits; false
     // ends the wait as timed out.
     static void setWaitHook(std::function<bool()> hook);
+    // Where hosts started from now on show a video's picture.
+    static void setPictureOwner(const hostproto::PictureOwner& owner);
     static constexpr std::chrono::milliseconds waitHookInterval{40};
     // Ends every host of this process at once (for the last moments of the program).
     static void endAll();

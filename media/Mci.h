@@ -13,6 +13,8 @@
 // QCoreApplication in existence: notices are delivered through its event loop.
 // Times are milliseconds.
 
+#include "media/protocol/HostProtocol.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,7 @@ enum MCIERROR : std::uint32_t {
     MCIERR_TIMEOUT,
     MCIERR_PLAYBACK_FAILED,
     MCIERR_WRONG_THREAD,
+    MCIERR_NO_SOUND_OUTPUT,
 };
 
 // Commands.
@@ -191,6 +194,13 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags,
                          MciGetDevCapsParms& parms);
 // Commands that need no parameters (close, pause, resume, stop, play without a notice).
 MCIERROR mciSendCommandA(MCIDEVICEID device, MciCommand command, MciFlags flags);
+
+// Where the media hosts show a video's picture: the display system of the
+// program's windows, the window it belongs to, the desktop's scale and the
+// program's application id. Hosts started after the call take it; until then
+// the environment decides (X11 where DISPLAY is set, else Wayland's display).
+using MciPictureOwner = hostproto::PictureOwner;
+void mciSetPictureOwner(const MciPictureOwner& owner);
 
 // Gets a media host ready in the background (a process start; nothing is
 // waited for), so that the next open does not pay for starting GStreamer.

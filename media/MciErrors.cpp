@@ -33,6 +33,8 @@ constexpr ErrorText errorTexts[] = {
     {MCIERR_TIMEOUT, "The media device did not answer in time; the file may be damaged."},
     {MCIERR_PLAYBACK_FAILED, "Playback failed: the media could not be decoded."},
     {MCIERR_WRONG_THREAD, "The media layer was called from a thread other than its own."},
+    {MCIERR_NO_SOUND_OUTPUT, "No sound output can be opened: no sound server answers and no "
+                             "sound card can be used."},
 };
 
 } // namespace

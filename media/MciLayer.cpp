@@ -29,6 +29,8 @@ MCIERROR errorFor(Failure failure, bool extensionClaimed) {
         return extensionClaimed ? MCIERR_INVALID_FILE : MCIERR_UNKNOWN_DEVICE_TYPE;
     case Failure::NoDecoder:
         return MCIERR_NO_DECODER;
+    case Failure::NoSound:
+        return MCIERR_NO_SOUND_OUTPUT;
     case Failure::OutOfRange:
         return MCIERR_OUTOFRANGE;
     case Failure::Playback:

@@ -125,6 +125,10 @@ void mciPrepareHost() {
     MciLayer::instance().prepareHost();
 }
 
+void mciSetPictureOwner(const MciPictureOwner& owner) {
+    HostProcess::setPictureOwner(owner);
+}
+
 void mciSetWaitHook(std::function<bool()> hook) {
     HostProcess::setWaitHook(std::move(hook));
 }

@@ -4,6 +4,7 @@
 #include "forms/core/HintDisplay.h"
 #include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/SessionBus.h"
+#include "forms/desktop/DisplaySystem.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "media/Mci.h"
 
@@ -28,16 +29,27 @@
 TApplication* Application = nullptr;
 
 namespace {
-// The toolkit gets no arguments from the command line.
+// The toolkit gets no arguments from the command line; only the window
+// system the program chose for itself.
 int qtArgc = 1;
 char qtArg0[] = "lunohrai";
-char* qtArgv[] = {qtArg0, nullptr};
+char qtPlatformOption[] = "-platform";
+char* qtArgv[] = {qtArg0, nullptr, nullptr, nullptr};
+
+int toolkitArguments() {
+    if (const char* platform = DisplaySystem::ChosenPlatform()) {
+        qtArgv[1] = qtPlatformOption;
+        qtArgv[2] = const_cast<char*>(platform);
+        qtArgc = 3;
+    }
+    return qtArgc;
+}
 
 // Last line of defence: an error that escapes an event delivery outside
 // CallHandler is shown as well, and the loop goes on.
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication() : QApplication(qtArgc, qtArgv) {}
+    GuardedApplication() : QApplication((toolkitArguments(), qtArgc), qtArgv) {}
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
@@ -134,6 +146,8 @@ TApplication::TApplication() : TComponent(nullptr) {
     KeepFromStartingSessionBus();
     qt_ = startToolkit();
     QApplication::setApplicationName(QStringLiteral("lunohrai"));
+    // The desktop entry's name: the Wayland app id and the media's icon name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
     InstallAccessibleFactory();
     // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
@@ -146,6 +160,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     qt_->installEventFilter(new KeyRelay(qt_.get()));
     hints_ = std::make_unique<HintDisplay>(*this);
     taskbar_ = std::make_unique<TaskbarWindow>();
+    DisplaySystem::TellMediaLayer(taskbar_.get());
     taskbar_->MainWindow = [this] { return MainForm() ? MainForm()->Widget() : nullptr; };
     taskbar_->CloseRequested = [this] {
         if (MainForm())
@@ -215,14 +230,20 @@ void TApplication::addForm(TForm* form) {
 }
 
 void TApplication::Initialize() {
-    taskbar_->setVisible(true);
+    showTaskbar();
+}
+
+// The taskbar window shows only on X11, the one window system where a window
+// that takes up nothing on screen is listed (see OwnByApplication).
+void TApplication::showTaskbar() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) taskbar_->setVisible(true);
 }
 
 void TApplication::Run() {
     // The taskbar window is mapped before the forms it owns, so that the
     // window manager and the panel know the owner when they meet its windows
     // (already done by Initialize, where the program body calls it).
-    taskbar_->setVisible(true);
+    showTaskbar();
     if (TForm* main = MainForm()) main->Show();
     if (!terminated_) QApplication::exec();
 }

@@ -89,6 +89,7 @@ public:
 
 private:
     void addForm(TForm* form);
+    void showTaskbar();
     void watchSignals();
 
     std::unique_ptr<QApplication> qt_;

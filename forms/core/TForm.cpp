@@ -174,7 +174,24 @@ int TForm::GetHeight() const {
 }
 
 void TForm::SetHeight(const int& h) {
-    SetClientHeight(h - frameHeight());
+    SetClientHeight(clientHeightWithin(h));
+}
+
+// The window manager's frame, measured: some count a shadow in it (weston's,
+// drawn alike on every side), which would leave the client area below the
+// layout's own height. Such a frame is not all title bar and border: the part
+// of it that lies on every side alike is taken for shadow, and the client
+// area never shrinks below what the layout stores.
+int TForm::clientHeightWithin(int outerHeight) const {
+    const int client = outerHeight - frameHeight();
+    if (client >= storedClientHeight_) return client;
+    const QRect f = window_->frameGeometry(), g = window_->geometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                         f.bottom() - g.bottom());
+    const int shadow =
+        std::max(0, std::min({frame.left(), frame.top(), frame.right(), frame.bottom()}));
+    const int titleAndBorders = frame.top() + frame.bottom() - 2 * shadow;
+    return std::max(outerHeight - titleAndBorders, storedClientHeight_);
 }
 
 void TForm::SetClientWidth(const int& w) {
@@ -316,6 +333,7 @@ void TForm::Loaded() {
         const int measured = QFontMetrics(Font->Data.ToQFont()).height();
         if (measured != textHeight_) ScaleBy(measured, textHeight_);
     }
+    storedClientHeight_ = clientHeight_;
     applyFrame();
     SetBounds(GetLeft(), GetTop(), GetWidth(), TControl::GetHeight());
     Changed();

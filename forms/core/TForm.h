@@ -94,6 +94,7 @@ private:
     void placeAtFirstShow();
     void resolveMenus();
     int frameHeight() const;
+    int clientHeightWithin(int outerHeight) const;
     bool resizable() const;
 
     FormWindow* window_;
@@ -105,6 +106,8 @@ private:
                              QStringLiteral("biMaximize")};
     TPosition position_ = TPosition::poDefault;
     int clientWidth_ = 0, clientHeight_ = 0;
+    // The client height the layout stores (as scaled for this screen).
+    int storedClientHeight_ = 0;
     int pixelsPerInch_ = 96, textHeight_ = 13;
     bool scaled_ = true;
     bool placed_ = false;

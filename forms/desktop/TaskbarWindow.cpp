@@ -12,12 +12,14 @@ TaskbarWindow* instance = nullptr;
 constexpr const char* ownedProperty = "lunohraiOwnedByApplication";
 
 // Names the taskbar window as the window's owner and keeps the window off
-// the taskbar and the pager.
+// the taskbar and the pager. Only X11 shows a window that takes up nothing:
+// elsewhere (native Wayland) it never shows, and a window it owned would
+// have no taskbar entry at all, so each window keeps its own.
 void takeOver(QWidget* window) {
-    if (QWindow* native = window->windowHandle()) {
-        if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
-        X11Window::SkipTaskbarAndPager(native);
-    }
+    QWindow* native = window->windowHandle();
+    if (!native || !X11Window::Connection()) return;
+    if (TaskbarWindow* owner = TaskbarWindow::Instance()) native->setTransientParent(owner);
+    X11Window::SkipTaskbarAndPager(native);
 }
 
 // Takes an owned window over each time, just before it is mapped: the window

@@ -92,8 +92,9 @@ void warmUpPlayback() {
     if (playbin) {
         gst_object_ref_sink(playbin);
         const std::string uri = "file:///proc/self/fd/" + std::to_string(fd);
-        g_object_set(playbin, "uri", uri.c_str(), "audio-sink", makeAudioSink(), "video-sink",
-                     gst_element_factory_make("fakesink", nullptr), nullptr);
+        GstElement* sound = makeAudioSink(std::string());
+        g_object_set(playbin, "uri", uri.c_str(), "audio-sink", sound ? sound : makeSilentSink(),
+                     "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
         gst_element_set_state(playbin, GST_STATE_PAUSED);
         gst_element_get_state(playbin, nullptr, nullptr, 2 * GST_SECOND);
         gst_element_set_state(playbin, GST_STATE_NULL);

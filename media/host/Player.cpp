@@ -1,6 +1,10 @@
 #include "media/host/Player.h"
 
+#include "media/host/PictureOwner.h"
+#include "media/host/Sandbox.h"
 #include "media/host/Sinks.h"
+#include "media/host/VideoWindow.h"
+#include "media/host/WaylandWindow.h"
 
 #include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
@@ -71,7 +75,13 @@ Failure classify(const GError* error, bool missingPlugin) {
 
 } // namespace
 
-Player::Player(Channel& channel) : channel_(channel) {}
+Player::Player(Channel& channel) : channel_(channel) {
+    const auto closed = [this] { onWindowClosed(); };
+    if (pictureOwner().system == hostproto::DisplaySystem::Wayland)
+        window_ = std::make_unique<WaylandWindow>(closed);
+    else
+        window_ = std::make_unique<VideoWindow>(closed);
+}
 
 Player::~Player() {
     teardown();
@@ -119,6 +129,9 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     }
     uri_ = uri;
     g_free(uri);
+    fileName_ = path.substr(path.rfind('/') + 1);
+    // From here on the host reads the system's folders and this file only.
+    sandbox::report(sandbox::lockDownForFile(path), "file");
     withVideo_ = withVideo;
     watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;
@@ -138,11 +151,11 @@ bool Player::buildPipeline(bool videoToDisplay) {
     // picture it finds, even with pictures switched off (and DirectFB's ends
     // the process): an audio-only device names a silent one.
     videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
-    // The host's window is an X11 one: other sinks make their own.
-    GstElementFactory* factory = gst_element_get_factory(videoSink_);
-    const gchar* kind = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
-    x11Sink_ = std::strcmp(kind, "xvimagesink") == 0 || std::strcmp(kind, "ximagesink") == 0;
-    GstElement* audioSink = makeAudioSink();
+    windowedSink_ = drawsIntoHostWindow(videoSink_);
+    GstElement* audioSink = makeAudioSink(fileName_);
+    // Without a sound output a picture still shows; sound alone fails the open.
+    noSoundOutput_ = audioSink == nullptr;
+    if (noSoundOutput_) audioSink = makeSilentSink();
     watchOutput(audioSink);
     watchOutput(videoSink_);
     if (GstPad* pad = gst_element_get_static_pad(videoSink_, "sink")) {
@@ -236,13 +249,18 @@ GstPadProbeReturn Player::onOutputEvent(GstPad*, GstPadProbeInfo* info, gpointer
 }
 
 GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer self) {
+    auto* player = static_cast<Player*>(self);
+    // A display sink that asks for the display connection gets the window's.
+    if (player->windowedSink_ && player->window_->answerContext(message)) {
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
     // A video sink about to make a window of its own gets the host's. The
     // request may come from playbin's own part that stands for the sink.
     if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
-    auto* player = static_cast<Player*>(self);
     GstObject* overlay = GST_MESSAGE_SRC(message);
-    if (!player->x11Sink_ || !GST_IS_VIDEO_OVERLAY(overlay) ||
-        !player->window_.prepare(GST_VIDEO_OVERLAY(overlay)))
+    if (!player->windowedSink_ || !GST_IS_VIDEO_OVERLAY(overlay) ||
+        !player->window_->prepare(GST_VIDEO_OVERLAY(overlay)))
         return GST_BUS_PASS;
     gst_message_unref(message);
     return GST_BUS_DROP;
@@ -256,7 +274,7 @@ GstPadProbeReturn Player::onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointe
     gst_event_parse_caps(event, &caps);
     GstVideoInfo video;
     if (caps && gst_video_info_from_caps(&video, caps) && video.par_d > 0)
-        static_cast<Player*>(self)->window_.setPictureSize(
+        static_cast<Player*>(self)->window_->setPictureSize(
             static_cast<int>(gint64(video.width) * video.par_n / video.par_d), video.height);
     return GST_PAD_PROBE_OK;
 }
@@ -289,6 +307,7 @@ void Player::finishOpen() {
     if (!withVideo_) videoStreams = 0;
     if (videoStreams + audioStreams == 0)
         return failOpen(missingPlugin_ ? Failure::NoDecoder : Failure::NotMedia);
+    if (videoStreams == 0 && noSoundOutput_) return failOpen(Failure::NoSound);
     hasVideo_ = videoStreams > 0;
     hasAudio_ = audioStreams > 0;
     mode_ = Mode::Stop;
@@ -328,7 +347,7 @@ void Player::teardown() {
         gst_object_unref(playbin_);
         playbin_ = nullptr;
     }
-    window_.release();
+    window_->release();
     videoSink_ = nullptr;
     openRequest_.reset();
     seekRequest_.reset();
@@ -373,7 +392,7 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         atEnd_ = false;
         stopAtMs_ = toMs;
     }
-    if (hasVideo_) window_.show();
+    if (hasVideo_) window_->show();
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
     atFreshStart_ = false;

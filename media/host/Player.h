@@ -4,12 +4,13 @@
 
 #include "media/host/Channel.h"
 #include "media/host/OpenWatch.h"
-#include "media/host/VideoWindow.h"
+#include "media/host/PictureWindow.h"
 #include "media/protocol/HostProtocol.h"
 
 #include <atomic>
 #include <cstdint>
 #include <gst/gst.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,13 +72,15 @@ private:
     Channel& channel_;
     GstElement* playbin_ = nullptr;
     GstElement* videoSink_ = nullptr;
-    bool x11Sink_ = false;
+    bool windowedSink_ = false;
     guint busWatch_ = 0;
     guint tickSource_ = 0;
     guint seekTimer_ = 0;
     bool hasVideo_ = false;
     bool hasAudio_ = false;
     std::string uri_;
+    std::string fileName_;
+    bool noSoundOutput_ = false;
     bool withVideo_ = true;
     bool videoToDisplay_ = true;
 
@@ -91,7 +94,8 @@ private:
     std::optional<Id> seekRequest_; // seek waiting for the pipeline to settle
     bool missingPlugin_ = false;
     bool failed_ = false;
-    VideoWindow window_{[this] { onWindowClosed(); }};
+    // On the program's display system: X11's or Wayland's.
+    std::unique_ptr<PictureWindow> window_;
 
     hostproto::Mode mode_ = hostproto::Mode::Stop;
     Id playId_ = 0;

@@ -1,6 +1,9 @@
 #include "media/host/Sinks.h"
 
+#include "media/host/PictureOwner.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <glob.h>
 #include <optional>
 #include <string>
@@ -60,6 +63,26 @@ std::optional<std::string> pulseServer() {
     return std::nullopt;
 }
 
+// The display sinks of each display system, best first. Named sinks, not
+// autovideosink: once every display sink has failed, that one goes on to
+// DirectFB, whose start-up ends the whole process.
+struct DisplaySinks {
+    hostproto::DisplaySystem system;
+    std::vector<const char*> names;
+};
+const std::vector<DisplaySinks>& displaySinks() {
+    static const std::vector<DisplaySinks> table{
+        {hostproto::DisplaySystem::X11, {"xvimagesink", "ximagesink"}},
+        {hostproto::DisplaySystem::Wayland, {"waylandsink"}},
+    };
+    return table;
+}
+
+const char* factoryName(GstElement* element) {
+    GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
+    return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+}
+
 bool soundCardPresent() {
     glob_t found{};
     const bool present = glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
@@ -76,6 +99,56 @@ GstElement* realTimeFakeSink() {
 void discard(GstElement* sink) {
     gst_element_set_state(sink, GST_STATE_NULL);
     gst_object_unref(gst_object_ref_sink(sink));
+}
+
+// PulseAudio names a stream after the title in its tags, "Playback Stream"
+// until one comes: mixers are to show the file's name. Every title on its
+// way to the sink becomes the file's name, and before the first buffer one
+// is sent in, whether the file brought tags or not.
+struct StreamName {
+    std::string name;
+    bool sent = false;
+};
+
+GstPadProbeReturn nameStream(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* stream = static_cast<StreamName*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) != GST_EVENT_TAG) return GST_PAD_PROBE_OK;
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        gchar* title = nullptr;
+        const bool ours = gst_tag_list_get_string(tags, GST_TAG_TITLE, &title) &&
+                          stream->name == title && !gst_tag_list_get_tag_size(tags, GST_TAG_ARTIST);
+        g_free(title);
+        if (ours) return GST_PAD_PROBE_OK;
+        GstTagList* renamed = gst_tag_list_copy(tags);
+        gst_tag_list_add(renamed, GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, stream->name.c_str(),
+                         nullptr);
+        gst_tag_list_remove_tag(renamed, GST_TAG_ARTIST);
+        GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_tag(renamed);
+        gst_event_unref(event);
+        return GST_PAD_PROBE_OK;
+    }
+    if (!stream->sent) {
+        stream->sent = true;
+        GstTagList* tags = gst_tag_list_new(GST_TAG_TITLE, stream->name.c_str(), nullptr);
+        gst_tag_list_set_scope(tags, GST_TAG_SCOPE_STREAM);
+        gst_pad_send_event(pad, gst_event_new_tag(tags));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void nameStreamAfterFile(GstElement* sink, const std::string& mediaName) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad) return;
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_BUFFER |
+                                                   GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      &nameStream, new StreamName{mediaName},
+                      [](gpointer data) { delete static_cast<StreamName*>(data); });
+    gst_object_unref(pad);
 }
 
 // An element that cannot reach its device fails going to READY; trying it
@@ -102,7 +175,7 @@ GstElement* makeDisplaySink(const char* name) {
 
 } // namespace
 
-GstElement* makeAudioSink() {
+GstElement* makeAudioSink(const std::string& mediaName) {
     if (const auto server = pulseServer()) {
         GstElement* pulse = gst_element_factory_make("pulsesink", nullptr);
         if (pulse) {
@@ -112,6 +185,14 @@ GstElement* makeAudioSink() {
             // silent at once whatever is buffered.
             g_object_set(pulse, "buffer-time", static_cast<gint64>(1000000), "latency-time",
                          static_cast<gint64>(100000), "client-name", "Лунограй", nullptr);
+            // What mixers show for the stream: the program, its icon, the file.
+            GstStructure* names = gst_structure_new(
+                "props", "application.name", G_TYPE_STRING, "Лунограй", "application.icon_name",
+                G_TYPE_STRING, pictureOwner().appId.c_str(), "media.name", G_TYPE_STRING,
+                mediaName.c_str(), nullptr);
+            g_object_set(pulse, "stream-properties", names, nullptr);
+            gst_structure_free(names);
+            if (!mediaName.empty()) nameStreamAfterFile(pulse, mediaName);
             if (GstElement* sink = usable(pulse)) return sink;
         }
     }
@@ -122,19 +203,20 @@ GstElement* makeAudioSink() {
             if (GstElement* sink = usable(alsa)) return sink;
         }
     }
+    return nullptr;
+}
+
+GstElement* makeSilentSink() {
     return realTimeFakeSink();
 }
 
 const char* workingDisplaySink() {
-    // Named sinks, not autovideosink: once every display sink has failed,
-    // that one goes on to DirectFB, whose start-up ends the whole process.
+    // Only the sinks of the display system the program's windows are on:
+    // the picture shows where they show, whatever else the session offers.
     static const char* const found = [] {
         std::vector<const char*> candidates;
-        if (!environment("WAYLAND_DISPLAY").empty()) candidates.push_back("waylandsink");
-        if (!environment("DISPLAY").empty()) {
-            candidates.push_back("xvimagesink");
-            candidates.push_back("ximagesink");
-        }
+        for (const auto& [system, names] : displaySinks())
+            if (system == pictureOwner().system) candidates = names;
         for (const char* name : candidates)
             if (GstElement* sink = usable(makeDisplaySink(name))) {
                 discard(sink);
@@ -151,6 +233,13 @@ GstElement* makeVideoSink(bool displayAllowed) {
     const char* name = displayAllowed ? workingDisplaySink() : nullptr;
     if (GstElement* sink = name ? makeDisplaySink(name) : nullptr) return sink;
     return realTimeFakeSink();
+}
+
+bool drawsIntoHostWindow(GstElement* sink) {
+    for (const auto& [system, names] : displaySinks())
+        for (const char* name : names)
+            if (std::strcmp(factoryName(sink), name) == 0) return true;
+    return false;
 }
 
 const char* midiSoundfont() {

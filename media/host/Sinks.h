@@ -3,16 +3,27 @@
 
 #include <gst/gst.h>
 
-// PulseAudio (or the PipeWire that stands in for it) when a server answers,
-// with generous buffering to keep the CPU low; else a sound card through ALSA;
-// else a silent sink that still runs in real time, so playback, positions
-// and end notices behave the same without any sound output.
-GstElement* makeAudioSink();
+#include <string>
 
-// The name of the first display sink that opens (Wayland, or X11 with or
-// without XVideo), or nullptr. Tried once per process, as trying costs a
-// connection to the display server: the spare host does it while it waits.
+// PulseAudio (or the PipeWire that stands in for it) when a server answers,
+// with generous buffering to keep the CPU low, its stream named for mixers
+// (the program, its icon, `mediaName`); else a sound card through ALSA; else
+// nullptr: there is no sound output.
+GstElement* makeAudioSink(const std::string& mediaName);
+
+// A sink that takes what it is given in real time and shows or plays
+// nothing: positions and ends behave as with a real output.
+GstElement* makeSilentSink();
+
+// The name of the first display sink that opens on the program's display
+// system (X11 with or without XVideo, or Wayland), or nullptr. Tried once per
+// process, as trying costs a connection to the display server: the spare
+// host does it while it waits.
 const char* workingDisplaySink();
+
+// Whether a video sink is a display sink, which draws into the window the
+// host gives it (the silent sink draws nowhere).
+bool drawsIntoHostWindow(GstElement* sink);
 
 // A video output that opens a window of its own on the working display
 // sink; else a silent sink. `displayAllowed` false forces the latter.

@@ -1,11 +1,14 @@
 #include "media/host/VideoWindow.h"
 
+#include "media/host/PictureOwner.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
-#include <cstring>
 #include <glib-unix.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,47 @@ Window activeWindow(Display* display) {
     return active;
 }
 
+void setTextProperty(Display* display, Window window, Atom property, Atom type,
+                     const std::string& text) {
+    XChangeProperty(display, window, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+}
+
+// Makes the window one of the program's, for the window manager and the
+// panels: its title in UTF-8 (declared as such in both title properties),
+// the program's class and process, and transient for the program's taskbar
+// window, so that it never gets a taskbar entry of its own.
+void belongToProgram(Display* display, Window window) {
+    const hostproto::PictureOwner& owner = pictureOwner();
+    const Atom utf8 = atom(display, "UTF8_STRING");
+    const std::string title = g_get_application_name();
+    setTextProperty(display, window, atom(display, "_NET_WM_NAME"), utf8, title);
+    setTextProperty(display, window, XA_WM_NAME, utf8, title);
+    // The class of the program's own windows, which the desktop entry names.
+    // A window gone meanwhile is an error to ignore, not to end the host.
+    XClassHint programClass{};
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool known = owner.window && XGetClassHint(display, owner.window, &programClass);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XClassHint classHint{known ? programClass.res_name : const_cast<char*>(owner.appId.c_str()),
+                         known ? programClass.res_class : const_cast<char*>(owner.appId.c_str())};
+    XSetClassHint(display, window, &classHint);
+    if (known) {
+        XFree(programClass.res_name);
+        XFree(programClass.res_class);
+    }
+    const unsigned long pid = static_cast<unsigned long>(owner.pid);
+    XChangeProperty(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        setTextProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+    if (owner.window) XSetTransientForHint(display, window, owner.window);
+}
+
 } // namespace
 
 VideoWindow::VideoWindow(std::function<void()> onClosed) : onClosed_(std::move(onClosed)) {}
@@ -45,8 +89,14 @@ VideoWindow::~VideoWindow() {
 
 void VideoWindow::setPictureSize(int width, int height) {
     const std::lock_guard guard(lock_);
-    width_ = std::clamp(width, 16, 4096);
-    height_ = std::clamp(height, 16, 4096);
+    // In the desktop's scale, as the program's own windows are.
+    // A sink that cannot scale (X11's plain one) is given pictures of the
+    // window's size, and says so in new caps: that is no new picture size.
+    if (sized_ && width == width_ && height == height_) return;
+    sized_ = true;
+    const double scale = pictureOwner().scale;
+    width_ = std::clamp(static_cast<int>(width * scale + 0.5), 16, 8192);
+    height_ = std::clamp(static_cast<int>(height * scale + 0.5), 16, 8192);
     if (display_ && window_) {
         XResizeWindow(dpy(display_), window_, width_, height_);
         XFlush(dpy(display_));
@@ -64,16 +114,7 @@ bool VideoWindow::prepare(GstVideoOverlay* sink) {
         window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width_, height_,
                                       0, BlackPixel(display, screen), BlackPixel(display, screen));
         XSelectInput(display, window_, FocusChangeMask | StructureNotifyMask | ExposureMask);
-        // The title the program's windows carry.
-        const char* title = g_get_application_name();
-        XChangeProperty(display, window_, atom(display, "_NET_WM_NAME"),
-                        atom(display, "UTF8_STRING"), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title),
-                        static_cast<int>(std::strlen(title)));
-        XStoreName(display, window_, title);
-        XClassHint classHint{const_cast<char*>("lunohrai-media-host"),
-                             const_cast<char*>("Lunohrai")};
-        XSetClassHint(display, window_, &classHint);
+        belongToProgram(display, window_);
         // No keyboard input wanted, and no user action behind the mapping:
         // a window manager leaves the focus where it is.
         XWMHints hints{};

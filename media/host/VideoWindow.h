@@ -10,30 +10,24 @@
 //   thread of its own (ending that thread held every preroll of a file
 //   without pictures, whose unused sink playbin opens and closes).
 
+#include "media/host/PictureWindow.h"
+
 #include <functional>
 #include <glib.h>
-#include <gst/gst.h>
-#include <gst/video/videooverlay.h>
 #include <mutex>
 
-class VideoWindow {
+class VideoWindow : public PictureWindow {
 public:
     // onClosed runs on the host's main loop when the user closes the window.
     explicit VideoWindow(std::function<void()> onClosed);
-    ~VideoWindow();
+    ~VideoWindow() override;
     VideoWindow(const VideoWindow&) = delete;
     VideoWindow& operator=(const VideoWindow&) = delete;
 
-    // From the pipeline's synchronous message handler (a streaming thread):
-    // hands the sink a window of the picture's size, made and shown on first
-    // use. False when there is no display to make it on.
-    bool prepare(GstVideoOverlay* sink);
-    // The pipeline is gone: its sink is no longer asked to redraw.
-    void release();
-    // The picture's size, as shown: from the stream, before the sink asks.
-    void setPictureSize(int width, int height);
-    // Shows the window again after a close.
-    void show();
+    bool prepare(GstVideoOverlay* sink) override;
+    void release() override;
+    void setPictureSize(int width, int height) override;
+    void show() override;
 
 private:
     static int onEvents(int fd, GIOCondition condition, void* self);
@@ -54,6 +48,7 @@ private:
     unsigned long owner_ = 0;
     bool hidden_ = false;
     int width_ = 320, height_ = 240;
+    bool sized_ = false; // by a picture of the stream
     unsigned source_ = 0;
     unsigned wake_ = 0; // reads events Xlib queued during a call on another thread
 };

@@ -1,12 +1,15 @@
 // lunohrai-media-host: runs the GStreamer pipeline of one open device of the
 // media layer, so that a damaged file can only ever end this process.
-// Started by the layer with the protocol channel on stdin/stdout and the
-// program's process id as its argument; ends when the channel closes.
+// Started by the layer with the protocol channel on stdin/stdout, the
+// program's process id and where the picture goes (PictureOwner) as its
+// arguments; ends when the channel closes.
 
 #include "media/host/Channel.h"
 #include "media/host/Decoders.h"
+#include "media/host/PictureOwner.h"
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
+#include "media/host/Sandbox.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
     }
     const pid_t parent = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
     const int fd = takeProtocolChannel(parent);
+    takePictureOwner(argc, argv);
     // The picture's window is made on a streaming thread and served on the
     // main loop: Xlib must know it is used from more than one thread.
     XInitThreads();
@@ -42,11 +46,15 @@ int main(int argc, char** argv) {
     Player device(channel);
     player = &device;
     // The rest of the offered formats' plugins load while nothing else is
-    // to be done, until the first open: that one loads what it needs.
+    // to be done, until the first open: that one loads what it needs. Warmed
+    // up, the spare locks itself down (an open does it first otherwise).
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer self) -> gboolean {
-            return !static_cast<Player*>(self)->opened() && preloadNextPlugin();
+            if (static_cast<Player*>(self)->opened()) return G_SOURCE_REMOVE;
+            if (preloadNextPlugin()) return G_SOURCE_CONTINUE;
+            sandbox::report(sandbox::lockDownSpare(), "spare");
+            return G_SOURCE_REMOVE;
         },
         &device, nullptr);
     g_main_loop_run(loop);

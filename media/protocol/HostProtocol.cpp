@@ -6,7 +6,7 @@
 namespace hostproto {
 
 namespace {
-constexpr std::array<std::pair<Failure, std::string_view>, 8> failureWords{{
+constexpr std::array<std::pair<Failure, std::string_view>, 9> failureWords{{
     {Failure::NotFound, "notfound"},
     {Failure::CannotRead, "cannotread"},
     {Failure::NotMedia, "notmedia"},
@@ -15,6 +15,12 @@ constexpr std::array<std::pair<Failure, std::string_view>, 8> failureWords{{
     {Failure::Stalled, "stalled"},
     {Failure::OutOfRange, "outofrange"},
     {Failure::BadRequest, "badrequest"},
+    {Failure::NoSound, "nosound"},
+}};
+constexpr std::array<std::pair<DisplaySystem, std::string_view>, 3> systemWords{{
+    {DisplaySystem::None, "none"},
+    {DisplaySystem::X11, "x11"},
+    {DisplaySystem::Wayland, "wayland"},
 }};
 constexpr std::array<std::pair<Mode, std::string_view>, 3> modeWords{{
     {Mode::Stop, "stop"},
@@ -45,6 +51,35 @@ std::optional<Mode> modeFromWord(std::string_view word) {
     for (const auto& [value, w] : modeWords)
         if (w == word) return value;
     return std::nullopt;
+}
+
+std::string_view displaySystemWord(DisplaySystem system) {
+    for (const auto& [value, word] : systemWords)
+        if (value == system) return word;
+    return "none";
+}
+
+// system, window, scale in thousandths, application id (hex), pid.
+std::vector<std::string> ownerArguments(const PictureOwner& owner) {
+    return {std::string(displaySystemWord(owner.system)), std::to_string(owner.window),
+            std::to_string(static_cast<std::int64_t>(owner.scale * 1000 + 0.5)),
+            hexEncode(owner.appId), std::to_string(owner.pid)};
+}
+
+PictureOwner ownerFromArguments(const std::vector<std::string_view>& words) {
+    PictureOwner owner;
+    const auto word = [&](std::size_t i) {
+        return i < words.size() ? words[i] : std::string_view();
+    };
+    for (const auto& [value, w] : systemWords)
+        if (w == word(0)) owner.system = value;
+    if (const auto window = parseNumber(word(1)); window && *window > 0 && *window <= 0xffffffff)
+        owner.window = static_cast<std::uint32_t>(*window);
+    if (const auto scale = parseNumber(word(2)); scale && *scale >= 250 && *scale <= 8000)
+        owner.scale = double(*scale) / 1000;
+    owner.appId = hexDecode(word(3)).value_or(std::string());
+    if (const auto pid = parseNumber(word(4)); pid && *pid > 0) owner.pid = *pid;
+    return owner;
 }
 
 std::string hexEncode(std::string_view bytes) {

@@ -35,6 +35,7 @@ enum class Failure {
     Stalled,    // playing, but the position stopped moving
     OutOfRange, // a position beyond the media
     BadRequest, // a request the host does not understand, or one out of place
+    NoSound,    // the file has only sound, and no sound output can be opened
 };
 std::string_view failureWord(Failure f);
 std::optional<Failure> failureFromWord(std::string_view word);
@@ -42,6 +43,25 @@ std::optional<Failure> failureFromWord(std::string_view word);
 enum class Mode { Stop, Play, Pause };
 std::string_view modeWord(Mode m);
 std::optional<Mode> modeFromWord(std::string_view word);
+
+// Where a host shows a video's picture, as the program's windows show: given
+// to the host on its command line when it starts.
+enum class DisplaySystem { None, X11, Wayland };
+struct PictureOwner {
+    DisplaySystem system = DisplaySystem::None;
+    // X11: the program's window the picture's window is transient for.
+    std::uint32_t window = 0;
+    // The desktop's scale of the program's windows (device pixels per pixel).
+    double scale = 1.0;
+    // The program's application id: X11 class, Wayland app id, icon name.
+    std::string appId;
+    // The program's process id, which the picture's window names.
+    std::int64_t pid = 0;
+};
+std::vector<std::string> ownerArguments(const PictureOwner& owner);
+// Reads what ownerArguments wrote; a missing or odd word leaves its default.
+PictureOwner ownerFromArguments(const std::vector<std::string_view>& words);
+std::string_view displaySystemWord(DisplaySystem system);
 
 std::string hexEncode(std::string_view bytes);
 std::optional<std::string> hexDecode(std::string_view hex);

@@ -7,6 +7,7 @@
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 # A Ukrainian locale of its own (the system need not have one generated).
 mkdir -p "$E2E_TMP/locale"

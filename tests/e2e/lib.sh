@@ -333,19 +333,169 @@ a11y_is() {
 # Runs the Press action of the shown object of a role and name.
 a11y_press() { $A11Y press "$APP_PID" "$1" "$2"; }
 
-# A sound server of the test's own with one null sink, found where every
-# sound client looks: the runtime folder the program starts with ($E2E_TMP).
-# Its own HOME keeps it out of the program's. sound_pactl asks it.
-sound_pactl() { HOME="$E2E_TMP/pulse-home" XDG_RUNTIME_DIR="$E2E_TMP" pactl "$@"; }
+# Starts a PulseAudio server of the test's own with one null sink "test",
+# listening at $1 (default $E2E_TMP/pulse/native), and exports PULSE_SERVER
+# for the program and pactl. Without it the program has no sound output.
 start_sound_server() {
-  unset PULSE_SERVER
-  mkdir -p "$E2E_TMP/pulse-home"
-  HOME="$E2E_TMP/pulse-home" XDG_RUNTIME_DIR="$E2E_TMP" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --load=module-native-protocol-unix "--load=module-null-sink sink_name=lunohrai_e2e" \
-    >"$E2E_TMP/pulse.log" 2>&1 &
+  local socket=${1:-$E2E_TMP/pulse/native} state=$E2E_TMP/pulse-state
+  mkdir -p "$(dirname "$socket")" "$state/run"
+  chmod 700 "$state/run"
+  HOME=$state XDG_RUNTIME_DIR=$state/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no "--load=module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    "--load=module-null-sink sink_name=test" >>"$E2E_TMP/pulse.log" 2>&1 &
   E2E_PIDS+=($!)
-  eventually 10 sound_pactl info >/dev/null 2>&1 || fail "the sound server did not start"
+  export PULSE_SERVER=unix:$socket
+  local _
+  for _ in $(seq 200); do [ -S "$socket" ] && return 0; sleep 0.05; done
+  fail "the sound server did not start"
 }
+
+# The names (media.name) of the streams that play at the test's sound server.
+sound_streams() {
+  pactl list sink-inputs 2>/dev/null | sed -n 's/^[[:space:]]*media.name = "\(.*\)"$/\1/p'
+}
+# A stream of the program's plays at the sound server under the file's name.
+stream_plays() { sound_streams | grep -xF "$1" >/dev/null; }
+
+# The program's taskbar window: titled "Лунограй 2007", of the program's
+# process and transient for no other window; as xprop writes ids (0x...).
+taskbar_window() {
+  local w
+  for w in $(xdotool search --all --name '^Лунограй 2007$' 2>/dev/null); do
+    xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && continue
+    printf '0x%x\n' "$w"
+    return 0
+  done
+  return 1
+}
+
+# The window of a video's picture, shown, titled "Лунограй"; its id goes to $VID.
+find_picture_window() {
+  VID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Лунограй$' | head -n1)
+}
+
+# The picture's window $1 belongs to the program: its title in UTF-8 in both
+# title properties, the class of the desktop entry (StartupWMClass), the
+# program's process, and transient for the program's taskbar window.
+picture_window_belongs() {
+  local p taskbar
+  p=$(xprop -id "$1" WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_PID WM_TRANSIENT_FOR)
+  taskbar=$(taskbar_window) || { echo "no taskbar window" >&2; return 1; }
+  local expected=(
+    'WM_NAME(UTF8_STRING) = "Лунограй"'
+    '_NET_WM_NAME(UTF8_STRING) = "Лунограй"'
+    'WM_CLASS(STRING) = "lunohrai", "lunohrai"'
+    "_NET_WM_PID(CARDINAL) = $APP_PID"
+    "WM_TRANSIENT_FOR(WINDOW): window id # $taskbar"
+  )
+  local line
+  for line in "${expected[@]}"; do
+    grep -qxF "$line" <<<"$p" || { printf 'missing: %s\nfound:\n%s\n' "$line" "$p" >&2; return 1; }
+  done
+}
+
+# Starts a Wayland session: weston with its X11 backend in an Xvfb of its own
+# (which gives it a seat: pointer and keys given to that X server reach
+# weston), with Xwayland unless E2E_XWAYLAND=0. Exports WAYLAND_DISPLAY, and
+# DISPLAY as Xwayland's (unset without it); SCREEN_DISPLAY is the outer X
+# server, where the screen is seen and input is given.
+start_weston_session() {
+  local n _
+  SCREEN_DISPLAY=""
+  for n in $(seq 90 140); do
+    [ -e /tmp/.X$n-lock ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for _ in $(seq 200); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { SCREEN_DISPLAY=":$n"; break; }
+  done
+  [ -n "$SCREEN_DISPLAY" ] || fail "no free X display"
+  export WAYLAND_DISPLAY=lunohrai-e2e-wayland
+  local xwayland=()
+  [ "${E2E_XWAYLAND:-1}" = 1 ] && xwayland=(--xwayland)
+  # Its runtime folder is the program's (start_program gives it $E2E_TMP).
+  DISPLAY=$SCREEN_DISPLAY XDG_RUNTIME_DIR=$E2E_TMP HOME=$E2E_TMP weston --backend=x11-backend.so \
+    "${xwayland[@]}" --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 --idle-time=0 \
+    >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 200); do [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+  [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] || { cat "$E2E_TMP/weston.log" >&2; fail "weston did not start"; }
+  unset DISPLAY
+  [ "${E2E_XWAYLAND:-1}" = 1 ] || return 0
+  local number=""
+  for _ in $(seq 200); do
+    number=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_TMP/weston.log")
+    [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { cat "$E2E_TMP/weston.log" >&2; fail "weston's Xwayland did not start"; }
+  export DISPLAY=$number
+  # Xwayland starts at the first connection; weston's window manager then
+  # announces itself on the root window.
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "weston's X window manager did not start"
+}
+
+# On the outer screen of a weston session: a click, keys, text, a screenshot.
+screen_click() { DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$1" "$2" click 1; }
+screen_key() { DISPLAY=$SCREEN_DISPLAY xdotool key "$@"; }
+screen_type() { DISPLAY=$SCREEN_DISPLAY xdotool type --delay 20 "$1"; }
+screen_shot() { DISPLAY=$SCREEN_DISPLAY import -window root "$1"; }
+
+# Where the player's yellow client area shows on the outer screen: YX YY YW
+# YH. Fails when none shows.
+find_yellow() {
+  local s=$E2E_TMP/yellow.png size page offset
+  screen_shot "$s"
+  read -r size page < <(convert "$s" -fill black +opaque '#FFFF00' -trim info:- 2>/dev/null |
+    awk '{print $3, $4}')
+  [ -n "${size:-}" ] || return 1
+  YW=${size%x*} YH=${size#*x}
+  offset=${page#*+}
+  YX=${offset%+*} YY=${offset#*+}
+  [ "$YW" -gt 1 ]
+}
+
+# The outer screen has changed in at least $2 pixels since screenshot $1.
+screen_changed() { # screen_changed <png> <pixels>
+  local now=$E2E_TMP/changed.png differ
+  screen_shot "$now"
+  differ=$(compare -metric AE "$1" "$now" null: 2>&1 >/dev/null | cut -d' ' -f1) || true
+  [ "${differ%.*}" -ge "$2" ] 2>/dev/null
+}
+
+# Where red (a test video's picture) shows on the outer screen, as the
+# largest red patch (the player's own glyphs hold a little red): RX RY RW RH.
+find_red() {
+  local s=$E2E_TMP/red.png box
+  screen_shot "$s"
+  box=$(convert "$s" -fill black -fuzz 20% +opaque '#FF0000' -fill white -fuzz 20% -opaque '#FF0000' \
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '/srgb\(255,255,255\)/ {print $4, $2}' | sort -n -r | head -n1 | cut -d' ' -f2)
+  [ -n "$box" ] || return 1
+  RW=${box%%x*}
+  box=${box#*x}
+  RH=${box%%+*}
+  box=${box#*+}
+  RX=${box%+*} RY=${box#*+}
+  [ "$RW" -ge 64 ] && [ "$RH" -ge 48 ]
+}
+
+# Writes an AVI of a red picture (160 x 120, 10 frames a second) with a tone,
+# lasting some seconds.
+make_red_video() { # make_red_video <file> <seconds>
+  export GST_REGISTRY=$E2E_TMP/gst-registry.bin
+  gst-launch-1.0 -q avimux name=mux ! filesink location="$1" \
+    videotestsrc num-buffers=$(($2 * 10)) pattern=solid-color foreground-color=0xffff0000 \
+    ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
+    audiotestsrc num-buffers=$(($2 * 100)) samplesperbuffer=441 ! audioconvert \
+    ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+}
+# pactl asks the test's sound server (PULSE_SERVER, exported above).
+sound_pactl() { pactl "$@"; }
 # The state of each stream at the sound server, one a line: running or corked.
 stream_states() {
   sound_pactl list sink-inputs | awk '/Corked: yes/ {print "corked"} /Corked: no/ {print "running"}'

@@ -9,6 +9,7 @@
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 music=$E2E_TMP/music
 mkdir -p "$music"
@@ -37,6 +38,7 @@ check "a media host plays for the program" pgrep -P "$APP_PID" -f lunohrai-media
 # Play goes on playing and makes Pause and Stop usable.
 press_play
 check "after Play: Play greyed, Pause and Stop coloured" faces_are -++ 8000
+check "the sound server plays a stream named for the file" eventually 5 stream_plays "$name"
 
 # The end of the media brings Play back and greys Pause and Stop; it comes
 # when the tone has played in real time, not at once.

@@ -10,18 +10,14 @@ PROGRAM=$(realpath "$1")
 CLOSE_WINDOW=$(realpath "$2")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 videos=$E2E_TMP/videos
 mkdir -p "$videos"
 name=clip.avi
 seconds=6
-export GST_REGISTRY=$E2E_TMP/gst-registry.bin
 # A red picture, 10 frames a second, with a tone.
-gst-launch-1.0 -q avimux name=mux ! filesink location="$videos/$name" \
-  videotestsrc num-buffers=$((seconds * 10)) pattern=solid-color foreground-color=0xffff0000 \
-  ! video/x-raw,width=160,height=120,framerate=10/1 ! jpegenc ! mux. \
-  audiotestsrc num-buffers=$((seconds * 100)) samplesperbuffer=441 ! audioconvert \
-  ! audio/x-raw,format=S16LE ! mux. || fail "could not make the video"
+make_red_video "$videos/$name" "$seconds"
 
 start_program "$videos"
 WIDX=$(printf '0x%x' "$WID")
@@ -54,8 +50,8 @@ open_dialog "$videos/$name"
 check "title names the chosen file" wait_title "Пісня: $name"
 expand_list
 click_entry
-VID=$(timeout 10 xdotool search --sync --onlyvisible --classname '^lunohrai-media-host$' | head -n1) ||
-  fail "no window for the picture"
+find_picture_window || fail "no window for the picture"
+check "the picture's window belongs to the program" picture_window_belongs "$VID"
 check "playing: Play coloured, Pause and Stop greyed" faces_are +-- 10000
 check "the picture shows in its window" eventually 10 picture_red
 check "the player keeps the keyboard focus" active_is "$WIDX"

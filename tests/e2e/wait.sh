@@ -5,6 +5,7 @@
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 music=$E2E_TMP/music
 mkdir -p "$music"

@@ -218,7 +218,7 @@ private slots:
         resume.callback = &second;
         QCOMPARE(mciSendCommandA(device, MCI_RESUME, MCI_NOTIFY, resume), MCIERR_NONE);
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_PLAY));
-        spin(400);
+        QTRY_VERIFY_WITH_TIMEOUT(status(device, MCI_STATUS_POSITION) > paused + 150, 5000);
         QCOMPARE(send(device, MCI_STOP), MCIERR_NONE);
         QVERIFY(second.waitFor(1, 2000));
         QCOMPARE(second.notices[0].kind, MCI_NOTIFY_ABORTED);

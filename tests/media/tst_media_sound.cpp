@@ -3,9 +3,8 @@
 // layer and listens on the sink's monitor. Pause and stop cork the stream at
 // once (a corked stream is silent whatever it has buffered); close removes it.
 //
-// The other media tests run with no sound server (the host then plays into
-// a silent sink that keeps real time); this one is skipped where PulseAudio
-// is not installed.
+// The stream is named for mixers: the program, its icon and the file. This
+// test is skipped where PulseAudio is not installed.
 
 #include "MediaFixtures.h"
 
@@ -99,6 +98,9 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         qunsetenv("PULSE_SERVER");
         QVERIFY(programHome_.isValid());
+        MciPictureOwner owner;
+        owner.appId = "lunohrai-test";
+        mciSetPictureOwner(owner);
         qputenv("HOME", programHome_.path().toLocal8Bit());
         for (const char* name :
              {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "GST_REGISTRY", "PULSE_COOKIE"})
@@ -117,7 +119,10 @@ private slots:
         QCOMPARE(openFile(dir_.filePath("long.wav"), device), MCIERR_NONE);
         QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
         QTRY_COMPARE_WITH_TIMEOUT(corked(), QString("no"), 3000);
-        QVERIFY(pactl({"list", "sink-inputs"}).contains(QString::fromUtf8("Лунограй")));
+        const QString streams = pactl({"list", "sink-inputs"});
+        QVERIFY(streams.contains(QString::fromUtf8("application.name = \"Лунограй\"")));
+        QVERIFY(streams.contains("application.icon_name = \"lunohrai-test\""));
+        QVERIFY(streams.contains("media.name = \"long.wav\""));
         QVERIFY(hearSound(5000));
 
         QCOMPARE(send(device, MCI_PAUSE), MCIERR_NONE);

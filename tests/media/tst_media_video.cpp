@@ -7,6 +7,7 @@
 #include "media/MciLayer.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,15 +23,16 @@ private:
     QProcess xserver_;
     QByteArray display_;
 
-    QString windows() const {
+    QString onDisplay(const QString& program, const QStringList& arguments) const {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", QString::fromLatin1(display_));
         tool.setProcessEnvironment(environment);
-        tool.start("xwininfo", {"-root", "-tree"});
+        tool.start(program, arguments);
         tool.waitForFinished(5000);
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
+    QString windows() const { return onDisplay("xwininfo", {"-root", "-tree"}); }
 
     void verifyPlaysToTheEnd(const QString& file) {
         MCIDEVICEID device = 0;
@@ -134,6 +136,40 @@ private slots:
         // A host started under another display would keep it: start afresh.
         MciLayer::shutdown();
         verifyPlaysToTheEnd(dir_.filePath("clip.avi"));
+    }
+
+    // Last, as the program's word holds from then on. The picture's window
+    // is one of the program's: its title in UTF-8 in both title properties,
+    // the program's class and process, and the size of the picture (64 x 48)
+    // in the desktop's scale.
+    void pictureWindowBelongsToTheProgram() {
+        if (display_.isEmpty()) QSKIP("Xvfb and xwininfo are not installed");
+        if (QStandardPaths::findExecutable("xprop").isEmpty()) QSKIP("xprop is not installed");
+        MciPictureOwner owner;
+        owner.system = hostproto::DisplaySystem::X11;
+        owner.scale = 2;
+        owner.appId = "lunohrai-test";
+        owner.pid = 4242;
+        mciSetPictureOwner(owner);
+        qputenv("DISPLAY", display_);
+        MciLayer::shutdown();
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(dir_.filePath("clip.avi"), device), MCIERR_NONE);
+        QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
+        const QRegularExpression listed(QString::fromUtf8("(0x[0-9a-f]+) \"Лунограй\": \\("));
+        QTRY_VERIFY_WITH_TIMEOUT(listed.match(windows()).hasMatch(), 5000);
+        const QString window = listed.match(windows()).captured(1);
+        const QString properties = onDisplay(
+            "xprop", {"-id", window, "WM_NAME", "_NET_WM_NAME", "WM_CLASS", "_NET_WM_PID"});
+        for (const char* expected :
+             {"WM_NAME(UTF8_STRING) = \"Лунограй\"", "_NET_WM_NAME(UTF8_STRING) = \"Лунограй\"",
+              "WM_CLASS(STRING) = \"lunohrai-test\", \"lunohrai-test\"",
+              "_NET_WM_PID(CARDINAL) = 4242"})
+            QVERIFY2(properties.contains(QString::fromUtf8(expected)), qPrintable(properties));
+        QTRY_VERIFY2_WITH_TIMEOUT(onDisplay("xwininfo", {"-id", window})
+                                      .contains(QRegularExpression("Width: 128\\s+Height: 96")),
+                                  qPrintable(onDisplay("xwininfo", {"-id", window})), 5000);
+        QCOMPARE(mciSendCommandA(device, MCI_CLOSE, MCI_WAIT), MCIERR_NONE);
     }
 };
 

@@ -42,6 +42,13 @@ std::uint32_t position() {
     return status(bar()->DeviceID(), MCI_STATUS_POSITION);
 }
 
+// Waits until a play has moved on by `ms`: a sound server may take a moment
+// to start the stream on a busy machine.
+void letPlayMoveOn(std::uint32_t ms) {
+    const std::uint32_t from = position();
+    QTRY_VERIFY_WITH_TIMEOUT(position() >= from + ms, 5000);
+}
+
 // Puts a file into the list the way the open button does.
 void choose(const QString& path) {
     Form1->FileListBox1->FileName = path;
@@ -213,7 +220,7 @@ private slots:
                 break;
             }
             // Let the media move on before the next step.
-            if (step.mode == MCI_MODE_PLAY && step.action != WaitForEnd) spin(300);
+            if (step.mode == MCI_MODE_PLAY && step.action != WaitForEnd) letPlayMoveOn(300);
         }
         bar()->Close();
         QCOMPARE(states(), QString("---"));
@@ -227,8 +234,7 @@ private slots:
         const MCIDEVICEID first = bar()->DeviceID();
         pressFace(btPlay);
         QCOMPARE(states(), QString("-++"));
-        spin(700);
-        QVERIFY(position() >= 500);
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 500, 5000);
         clickEntry();
         QVERIFY(bar()->DeviceOpen());
         QVERIFY(bar()->DeviceID() != first);
@@ -261,7 +267,10 @@ private slots:
         clickEntry();
         QCOMPARE(states(), QString("+--"));
         for (const Step& step : steps) {
-            spin(300);
+            if (mode() == MCI_MODE_PLAY)
+                letPlayMoveOn(300);
+            else
+                spin(300);
             const std::uint32_t mark = position();
             doubleClickFace(step.button);
             const QByteArray seen = QByteArray(step.what) + ": position " +

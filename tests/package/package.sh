@@ -90,6 +90,7 @@ done
 
 # The installed program plays a WAV with its own media host.
 start_display
+start_sound_server
 music=$E2E_TMP/music
 mkdir -p "$music"
 make_tone "$music/tone.wav" 4 # long enough that Play is pressed while it plays
