@@ -66,7 +66,9 @@ private slots:
                          "card can be used."));
     }
 
-    void picturesStillPlay() { QCOMPARE(playToTheEnd(path("clip.avi"), 1500 + 8000), QString()); }
+    void picturesStillPlay() {
+        QCOMPARE(faultPlayingToTheEnd(path("clip.avi"), 1500 + 8000), QString());
+    }
 
     void theNextOpenPlaysOnceAServerRuns() {
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
