@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes
 # lunohrai_<version>_<arch>.deb of what the install rules put in place. Its
 # Depends are the shared libraries' packages (dpkg-shlibdeps) and what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry point: the application title, the two windows in their
 // order, and the event loop.
 

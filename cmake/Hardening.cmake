@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening flags (what `dpkg-buildflags` gives with hardening=+all)
 # for every target of an optimised build: the stack protector and stack clash
 # protection, control-flow protection where the processor has it, fortified

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classes a stored layout may name.
 
 #include "forms/controls/TAnimate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One media host seen from the program: starting it, bounded talks over its
 // socket, and ending it. A host is always ended with SIGKILL and reaped:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media layer's command interface: devices opened on media files, driven
 // by commands (open, play, pause, resume, stop, seek, status, capabilities,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of the media layer's error codes and their texts.
 
 #include "media/Mci.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media layer behind mciSendCommandA: the table of open devices, each
 // served by a media host process, the rules of completion notices, and the

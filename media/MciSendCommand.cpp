@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mciSendCommandA: checks a request's command, flags and parameter structure
 // and hands it to the layer.
 

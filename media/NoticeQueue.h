@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Completion notices on their way to their targets: each is delivered by a
 // queued call through the Qt event loop of the layer's thread, one per event,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/Unit1.h"
 
 #include "info/Unit3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search animation: a magnifying glass circling over a sheet of paper.
 // Drawn anti-aliased, then flattened onto a flat magenta background with hard
 // edges, because the animation control replaces exactly the background colour

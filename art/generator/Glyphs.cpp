@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The expand and collapse glyphs: a glossy red ball on pure white with a pale
 // double chevron across rows 4..14. The ball is sampled by hand (16 x 16
 // samples a pixel) so that exactly the corner pixels it does not touch stay

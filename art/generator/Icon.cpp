@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program icon: a glossy grey globe, a green play disc with a radiation
 // badge, and an S-shaped double arrow, on a transparent ground.
 #include "Pictures.h"

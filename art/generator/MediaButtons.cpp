@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The button bar's Play, Pause and Stop pictures, pixel-drawn in the classic
 // look: black-outlined coloured shapes for a usable button; for an unusable one the shape in
 // grey over a white copy one pixel to the right and down (embossed).

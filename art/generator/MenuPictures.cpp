@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command menu's pictures. The menu leaves out every pixel of the colour
 // of a picture's bottom-left pixel: pure white for the shield and the
 // clipboard, a dark blue found in no other pixel for the power button.

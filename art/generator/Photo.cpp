@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info picture: a placeholder for a photograph, the grey word "Фото"
 // rising diagonally from the lower left to the upper right on white.
 #include "Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's pictures, each drawn from scratch with QPainter. Every function
 // is deterministic: the same Qt build and fonts give the same pixels.

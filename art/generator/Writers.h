@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File formats the generator writes. Every writer throws std::runtime_error
 // when the file cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // artgen: draws the program's pictures and writes them into the source tree.
 //
 //   cmake --build <build> --target artgen

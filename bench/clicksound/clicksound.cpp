@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Click to first sound of the real program, side by side with gst-play-1.0,
 // on the user's road: the program started by exec under an X server with a
 // window manager, the file chosen through the open button and the dialog,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Click to first sound of the real program against gst-play-1.0's exec to
 # first sound, CPU while playing, and the window's longest stand-still while
 # a file opens and starts; see README.md.

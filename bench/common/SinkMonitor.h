@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monitor of a PulseAudio null sink named "bench", read by parec in
 // 10 ms pieces on a thread of its own, so that the time of the first loud

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The driving side of the corpus run: plays files through the media layer
 // the way the player's button bar does, one after another on the same layer

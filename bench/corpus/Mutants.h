@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Damaged copies of the seeds, the same on every run: each mutant's random
 // numbers come from a generator seeded with the seed's name and the

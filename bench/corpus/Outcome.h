@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What became of one file of the corpus, as one line of text between the
 // driver process and the runner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The corpus run's tables: per seed (the folder a file lies in), what became
 // of its files, the longest event-loop freeze and the slow closes; then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controlling side of a corpus run: hands files to driver processes
 // (`jobs` of them at once), and turns a driver that dies or stops answering

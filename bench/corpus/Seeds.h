@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The valid files the corpus grows from: one of every offered format, made by
 // GStreamer's encoders where one exists, written byte by byte where none does

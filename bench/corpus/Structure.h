@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rough map of a media file's structure, enough to damage it where
 // parsers look: its chunks (RIFF chunks, ASF objects, RealMedia chunks, MIDI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The corpus benchmark: damaged media files of every offered format played
 // through the media layer as the player's button bar plays them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast the file list reads a big folder, against `ls -a | sort` on the
 // same folder in the same run. Makes a folder of N entries (100,000 unless
 // given), then times, several runs each, medians:

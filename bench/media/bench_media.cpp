@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the media layer (not tests), side by side with gst-play-1.0:
 //
 //   bench_media first-sound [runs]   click to first sound at a PulseAudio null sink

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-open dialog as the player's open button runs it (TOpenDialog with
 // the player's settings), in one fresh process:
 // 1. the first showing: from the call (the click's handler) to the dialog's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs bench_opendialog 5 times, each in a fresh process, on a private X
 # server with a window manager (as the user sees the dialog), and prints the
 # runs and their medians. Given a second build folder (an earlier build of the

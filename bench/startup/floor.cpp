@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the start-up benchmark: the least a Qt 6 Widgets program does
 // to show one yellow 232 x 50 window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up probe: starts a program and sees, from the X server's own events,
 // when its window is mapped and when it is first painted.
 //

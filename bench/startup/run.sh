@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, memory and idle CPU of the player against a bare Qt 6 window (the
 # floor), in one run, in interleaved rounds, under a private Xvfb with openbox.
 #   bench/startup/run.sh [build-folder] [start-up rounds] [idle rounds]

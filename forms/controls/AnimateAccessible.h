@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An animation control as assistive technology sees it: an animation named
 // for what it shows (its stored name), animated while it plays.

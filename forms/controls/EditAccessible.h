@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line edit as assistive technology sees it: a text with its stored
 // name and the text the line holds. The editing widget is made when the edit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An image control as assistive technology sees it: an image with its stored
 // name and a description of the picture.

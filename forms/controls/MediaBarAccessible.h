@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media button bar as assistive technology sees it: a tool bar holding
 // one push button per shown button, each enabled or not as the bar shows it

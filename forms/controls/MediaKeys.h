@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard's media keys (Play, Pause, Play/Pause, Stop) while a window of
 // the program has the keyboard: each runs the remote's command, as a click on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media player bar as the desktop drives it from outside the window: the
 // media keys, and the media controls of the session bus (MPRIS). Each of their

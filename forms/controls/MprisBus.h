@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player on the session bus as the desktop's media controls look for it
 // (MPRIS 2): the object /org/mpris/MediaPlayer2 with its two interfaces, under

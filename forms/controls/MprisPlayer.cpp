@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/MprisPlayer.h"
 
 #include "forms/controls/MediaPlayerRemote.h"

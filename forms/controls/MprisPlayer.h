@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // org.mpris.MediaPlayer2.Player: the bar's state as the desktop's media
 // controls show it, and its commands. PlaybackStatus is the device's mode;

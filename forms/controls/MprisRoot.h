@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // org.mpris.MediaPlayer2: who the player is, and what the desktop may do with
 // its window (raise it, quit the program). No track list, no full screen.

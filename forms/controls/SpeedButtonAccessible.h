@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A speed button as assistive technology sees it: a push button named by its
 // caption, or by its own stored name when it shows a picture or nothing, with

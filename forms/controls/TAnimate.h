@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays an AVI clip frame by frame: frames StartFrame to StopFrame (counted
 // from 1), Repetitions times or, with 0, without end. With Transparent the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of the names in a folder that match a mask, one per row, kept
 // sorted, with single selection; it writes the selected name (or its mask)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows a picture opaque, at its natural size, from the top-left corner of its
 // box; what does not fit is cut off. A JPEG picture is decoded when it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A line of text drawn from the top-left corner of its box, left-aligned and
 // cut off at the box. With AutoSize the box takes the size of the text in the

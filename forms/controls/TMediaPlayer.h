@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media button bar: a row of raised faces (Play, Pause, Stop ...) drawn
 // by the bar itself, each showing its coloured picture while usable and its

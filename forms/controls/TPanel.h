@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A container drawn as up to two bevels (outer, then inner) around a face of
 // its colour, with an optional caption centred on it.

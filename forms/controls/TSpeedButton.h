@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A raised push-button face that never takes the keyboard focus. Its glyph or
 // caption is centred; it fires OnClick when the left button, pressed over it,

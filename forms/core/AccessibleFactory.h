@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Assistive technology (screen readers) reaches the controls through the
 // toolkit's accessibility interfaces. Each control makes its own interface

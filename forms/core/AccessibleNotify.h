@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells assistive technology what changed in a control, while one listens:
 // a name, a state, or the focus of a part that has no widget of its own

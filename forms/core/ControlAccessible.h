@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface through which assistive technology sees a control: a role,
 // a name (the control's caption where it has one, otherwise the name of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/core/Exceptions.h"
 
 // Not inlined, so that the return address is the code that raised the error.

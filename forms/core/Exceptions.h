@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error types of the component library. Every error the program raises is
 // an Exception; the application object shows its Message() in the error box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word that the user chose files to open, given by the dialog that asked and
 // taken by components that will likely open one of them next, so that they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pop-up hints: after the pointer has rested on a control with a hint for the
 // hint pause, its text (up to the first "|") is shown word-wrapped below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a stored layout: nested "object Name: TClass ... end" blocks holding
 // "Property = value" lines. Creates each component by its class name, gives it

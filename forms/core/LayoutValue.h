@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One value of a stored layout: a number, a quoted text, an identifier
 // (True, clYellow, bsToolWindow ...), a set [a, b], or a picture reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the core classes ask of the menus, which live in a room above them:
 // a form opens its controls' popup menus, and disables its object menu item.

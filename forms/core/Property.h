@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A published property: reads and writes go through the owner's getter and
 // setter, so handlers can write `Button->Visible = false;` and the control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bold for faces that have no bold style of their own (the chancery face that
 // stands in for Monotype Corsiva has only one). Such a face is asked for at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: owns the toolkit and its event loop, the program's
 // forms, the hint display and the error box into which every error that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Base of every component: a name, an owner that destroys it, and the hook
 // through which the stored-layout reader hands it its settings.

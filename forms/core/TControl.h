@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A visible component: a Qt widget placed in its parent's client area, with
 // the settings every control shares (place, size, visibility, colour, font,

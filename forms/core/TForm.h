@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A top-level window read from a stored layout. Subclasses declare their
 // members and handlers by name; the layout creates the components, assigns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Room for a window's title in the window manager's title bar. The title bar
 // is drawn by the window manager in a font of its own, mostly bold, beside its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which window system the program's windows use, and telling the media layer
 // so that a video's picture shows on the same one, as a window of the program.

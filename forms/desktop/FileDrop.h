@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files dragged onto a window from the desktop (a text/uri-list). A drag is
 // welcome when its first item names a local file that is not a folder; any

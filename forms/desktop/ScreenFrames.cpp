@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/desktop/ScreenFrames.h"
 
 #include "forms/desktop/X11Window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A widget's look in a few fixed pictures (an animation's frames), kept in the
 // X server once, so that showing the next one is a single copy request

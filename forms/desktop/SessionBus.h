@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop session's message bus: whether there is one, and keeping the
 // program from starting one when there is none.

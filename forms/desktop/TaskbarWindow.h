@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's taskbar window: a top-level window that takes up nothing
 // on screen, titled with the application title and bearing the program icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's windows go: the monitor they lie on, the monitor of the
 // active window, and the frame the window system draws around a window.

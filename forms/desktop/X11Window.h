@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few requests to the X server that the toolkit makes no call for: the
 // window states that keep a window off the taskbar and the pager, and a title

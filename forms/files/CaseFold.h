@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Letter case for names, paths and masks: the file list compares them all
 // without regard to case, the Unicode way, so "ПІСНЯ" and "пісня" are one name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chosen path as the file system spells it. Names are compared without
 // regard to letter case, the way the file list compares them: a part of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file list's logic, without its widget: a folder, a mask, the sorted
 // entries of the folder that match the mask, a single selection, and the text

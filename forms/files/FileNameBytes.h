@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names are bytes; the program's texts are UTF-16. A name that is valid
 // UTF-8 decodes as usual. A byte that is not part of valid UTF-8 (an old name

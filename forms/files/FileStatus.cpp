@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/files/FileStatus.h"
 
 #include "forms/files/FileNameBytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks the file system about a path by the name's own bytes (FileNameBytes),
 // so that names that are not UTF-8 reach their files too.

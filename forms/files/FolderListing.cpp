@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/files/FolderListing.h"
 
 #include "forms/files/CaseFold.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One reading of the working folder for the file list: every name that matches
 // the mask, whatever its kind (hidden names included, "." and ".." never), a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File-name patterns of the file list's mask. Our own rules, the same on every
 // file system: "*" stands for any run of characters (the empty run too), "?"

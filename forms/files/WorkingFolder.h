@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's working folder, and the few questions the file list asks the
 // file system. Paths are text here; on their way to the system they become

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reader for uncompressed animation clips: RIFF AVI files with one video
 // stream of 24-bit BI_RGB frames (DIB rows, bottom-up or top-down). It checks

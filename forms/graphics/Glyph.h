@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures drawn "transparent": every pixel of exactly the colour of the
 // picture's bottom-left pixel is left undrawn.

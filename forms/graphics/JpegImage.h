@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A JPEG picture held as its compressed stream and decoded with libjpeg on
 // first use, at full scale, into an image that every later use shares.

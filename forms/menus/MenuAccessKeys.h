@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Access keys of menu items: the character marked by "&" in a caption ("&&"
 // stands for "&" itself), given automatically when a menu opens, and the

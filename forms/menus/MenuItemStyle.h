@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How menu items with a picture are drawn: 19 pixels high whatever the
 // picture, the picture in a 16 x 16 square at the left edge, the caption after

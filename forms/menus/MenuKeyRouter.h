@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Offers every key pressed in a form to that form's menus before the focused
 // control sees it: a key that is an item's shortcut, with exactly the

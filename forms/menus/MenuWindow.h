@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window of an open pop-up menu: one entry per item, drawn by
 // MenuItemStyle; a typed character chooses by access key or first letter;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Menu shortcuts as stored layouts hold them: the key's virtual-key code (a
 // letter's upper-case ASCII code, a digit's ASCII code, F1 = 112 ...) plus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One command of a menu: caption ("-" for a separator line), shortcut,
 // picture, enabled and default state, hint, and the handler it runs.

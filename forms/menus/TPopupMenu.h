@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The right-click menu of a form or control: its items in order, opening at
 // a point of the screen, and the shortcuts of its items.

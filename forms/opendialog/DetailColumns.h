@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widths of the file-open dialog's detail columns at its first showing.
 // Qt sizes them for English samples ("128.88 GB", "10/29/81 02:02PM"), which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words the file-open dialog's Type column shows for a folder and for the
 // root, in the desktop's language. Since Qt 6 Qt asks its translations for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order in which the file-open dialog lists a folder: folders first,
 // then names in natural order ("track2" before "track10"), letter case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows the dialog's file system model in the natural Ukrainian order
 // (NameOrder), folder by folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file-open dialog's window: Qt's own file dialog in its widget form
 // (never a native or portal dialog, which keep lists of recent files), with

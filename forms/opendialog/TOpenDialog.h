@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file-open dialog component. It holds only its settings; the dialog's
 // window (OpenFileDialog, Qt's own file dialog) is made when Execute runs and

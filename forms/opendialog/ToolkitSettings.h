@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt keeps some state of its own through QSettings: its file dialog saves its
 // folder history, places, view, column widths and last folder to

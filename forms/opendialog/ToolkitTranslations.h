@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts (the file dialog's buttons, labels, columns and menus) in the
 // desktop's language, from Qt's translations for the user's locale, while an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A name typed into the file-open dialog with "*" or "?" in it is a filter of
 // the dialog's view, not an answer: Open (or Enter) shows the files of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's end of the pipe to the media layer: whole request lines in,
 // reply and notice lines out, served by the GLib main loop.

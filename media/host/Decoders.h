@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choices among GStreamer's decoders made for this host only, and the plugins
 // it loads ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program told this host about its windows (on the command line):
 // the display system the picture goes to, the window it belongs to, the

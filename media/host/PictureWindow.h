@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window a video's picture shows in, made by the host for the display
 // sink: an X11 window (VideoWindow) or a Wayland toplevel (WaylandWindow),

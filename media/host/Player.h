@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One device of the media host: a GStreamer playbin on one file, driven by
 // the requests of the protocol and answering with replies and notices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media host locks itself down, in two steps, so that a file made to
 // exploit a decoder gets nothing but its own bytes:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outputs a device's pipeline plays into, and the MIDI soundfont.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window a video's picture shows in. The host makes it itself, rather
 // than letting the video sink make one, so that it can:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture's window on Wayland: a toplevel of the host's own, with the
 // title "Лунограй", the program's app id and a frame with a close box drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lunohrai-media-host: runs the GStreamer pipeline of one open device of the
 // media layer, so that a damaged file can only ever end this process.
 // Started by the layer with the protocol channel on stdin/stdout, the

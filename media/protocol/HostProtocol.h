@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The little protocol between the media layer and its media host, shared by
 // both sides (plain C++, no Qt, no GStreamer).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology sees of both windows: the interface of each
 // control (role, name, description, states, actions) as a table, and what the
 // interfaces do: Press runs a click, names follow captions and titles, states

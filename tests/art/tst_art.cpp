@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the committed pictures and the search-animation clip byte by byte:
 // formats, sizes, transparent-colour pixels, and that the clip reader accepts
 // the clip and rejects every damaged copy of it without crashing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with a PulseAudio server of its own, with one null sink
 # "test", found through PULSE_SERVER: the media host needs a sound output to
 # play sound, and a test must not hear (or fail on) whatever the machine runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hardest classes of the corpus benchmark (bench/corpus): mutants of
 // every seed whose damage most often ends, stalls or kills a media host.
 // Whatever happens inside the host, the driving process must neither crash

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A screen reader's view of the real program: with a private session bus and
 # the accessibility bus, the tree read over AT-SPI gives every control of
 # both windows its role, name, states and actions; Tab and the bar's Left and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks the window manager to close a window, as a taskbar's "Close" does:
 // a _NET_CLOSE_WINDOW request to the root window; the manager then sends the
 // window its WM_DELETE_WINDOW.

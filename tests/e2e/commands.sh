@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's commands under X: the command menu on a right click, the
 # info window (centred, its picture and its bold texts, its close button turning
 # "Автор" into "Вихід"), Ctrl+Z hiding the animation and Ctrl+X ending.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a desktop with a panel (tint2) under openbox, on a 640 x 480
 # screen: its one taskbar entry and window states, minimise and restore from
 # the panel (with the info window, with a modal dialog), the title before the first caption refresh, staying inside the

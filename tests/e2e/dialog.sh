@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's file-open dialog under X with a window manager, in a
 # Ukrainian locale: it speaks Ukrainian, comes up centred a third of the way
 # down the screen measured with its real frame, offers a close box and no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files dropped on the player from the desktop, by a real X drag and drop
 # (XDND) of a text/uri-list: a file dropped on the window, or on its file
 # list, is taken as a choice in the file-open dialog (the title names it, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The error box under openbox shows its whole caption "Лунограй 2007": for a
 # short message it is still as wide as the caption in the window manager's
 # bold title font and the title bar's buttons need.

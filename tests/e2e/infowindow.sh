@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The info window and the player window on a desktop with a panel under
 # openbox: showing the info window (Ctrl+A) raises it and makes it active,
 # also right after the program came back from its taskbar entry; minimising

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared pieces of the end-to-end tests: a private X server with a window
 # manager, the real program started in it, and looks at its windows and pixels.
 # Source it; set PROGRAM to the program file first.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's media controls and media keys drive the real program as
 # clicks on its bar. On a session bus and a sound server of the test's own:
 # the player takes its MPRIS name and tells who it is; Play does nothing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # No sound output at all: no sound server answers and no ALSA device can be
 # opened (an ALSA configuration that defines none, whatever cards the machine
 # has). Playing a WAV gives the media layer's error box, once; the program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program plays a file: pick a WAV in the file-open dialog, expand,
 # click its entry; the bar shows Play coloured and Pause and Stop greyed,
 # Play makes Pause and Stop usable, and at the end of the media Play is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program under a second window manager, xfwm4, with the panel, on an
 # 800 x 600 screen: the stored place kept where it fits, title bars with the
 # close box and no minimise or maximise box, and minimise and restore from

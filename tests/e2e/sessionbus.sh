@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program and the desktop session's message bus: it uses the session's
 # bus, whether the address is given or the bus listens in the runtime folder,
 # and without any bus it starts none: nothing is written into its HOME and no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under X with a window manager: the player window's place,
 # size and look at start, expand and collapse, and its ends by the close box
 # and by SIGTERM.

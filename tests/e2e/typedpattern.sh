@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A pattern typed into the real program's file-open dialog under openbox
 # filters the dialog's view, and the dialog stays up: after "*.wav" and Enter
 # the last entry of the view is the one WAV file of the folder, which is then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A video through the real program. Its picture shows in a window of the
 # media layer's own, which leaves the keyboard with the player: the player's
 # shortcuts work while the picture shows, also after the keyboard was put on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # While the program waits for a media host that does not answer (held still
 # here), the search animation keeps moving, and SIGTERM ends the program at
 # once, the orderly way: exit code 0, no error box, no host left behind.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program where no X server exists: weston without Xwayland. It runs on
 # Qt's Wayland plugin; the player window shows, the file-open dialog picks,
 # a WAV plays at the sound server, a video's picture shows in a window of

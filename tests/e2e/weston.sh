@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program in a Wayland session with Xwayland (weston), with Qt's Wayland
 # plugin installed: it runs on X11 through Xwayland (Qt's Wayland plugin is
 # not loaded), its player window is an X11 window at its stored size,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the X server from before a program starts: prints, for every
 // top-level window created afterwards, each of its titles (_NET_WM_NAME, then
 // every change) and each map and unmap, one line each, as they happen:

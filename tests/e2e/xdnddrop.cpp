@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drags a list of URIs onto a window and drops it there, as a file manager
 // does, by the X drag-and-drop protocol (XDND): enter with the type
 // text/uri-list, a position on the screen, and the drop when the window

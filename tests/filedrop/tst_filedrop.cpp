@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the player window: which drags are welcome, and a drop
 // taken as a choice in the file-open dialog (the file list's folder and
 // name, the dialog's file name). Real widgets, real files, the drag events

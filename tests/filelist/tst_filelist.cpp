@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list's logic on real folders: the wildcard matcher, the I/O error
 // texts, reading a folder, and applying a chosen path.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The component library's core: the stored-layout reader, the error box and
 // the catch of errors that escape handlers, the start-up failure path, the
 // layout scaling, and bold text on faces with and without a bold style.

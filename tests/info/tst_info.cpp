@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info window as the program creates it: its stored layout, the picture
 // decoded once with libjpeg, where it is placed when shown, and what closing
 // it does to the player window. Runs on two offscreen monitors side by side.

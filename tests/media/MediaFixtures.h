@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the media tests: short media files made on the spot with
 // GStreamer's own command-line tools (so the test process itself never loads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A corpus of damaged files under every offered extension: truncations,
 // changed bytes and plain noise. Each is opened and, if it opens, played to
 // its notice and closed. Nothing may crash or hang this process: every

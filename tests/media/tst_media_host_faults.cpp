@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A media host that crashes or hangs, during an open or during a play: the
 // request gets its error, or the play its failure notice, within the bound;
 // the host is gone (killed and reaped) and the next open works.

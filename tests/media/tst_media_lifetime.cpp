@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media host lives no longer than the program: whether the program ends
 // normally with a device still playing, leaves through exit(), or is killed,
 // no host remains. And a host writes nothing into the home folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No sound output at all: no sound server answers and no ALSA device can be
 // opened (an ALSA configuration that defines none, whatever cards the machine
 // has). A file with only sound fails to open with its own error and text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the media layer cannot open: each gives its own error code with a
 // clear text, and no device stays open; a FIFO or a device node under a media
 // name is refused at once instead of read forever. A file the user may not

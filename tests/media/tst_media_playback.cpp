@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing real files of every offered format through the media layer:
 // open, capabilities, play to the end with its notice, position and length,
 // and the controls (pause, resume, stop, seek, play from/to) with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media host's sandbox, as the host applies it (the same code, linked
 // in): a child process of the test locks itself down for a chosen file, as a
 // host given that file does, then tries one thing, forbidden or allowed, and

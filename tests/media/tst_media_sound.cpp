@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound really reaches a sound server: the test starts a PulseAudio server
 // of its own with a null sink (in private folders), plays through the media
 // layer and listens on the sink's monitor. Pause and stop cork the stream at

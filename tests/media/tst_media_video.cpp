@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A video plays in a window of the media host's own (no surface is ever
 // given): the test starts an X server (Xvfb) of its own and finds the window
 // there. A display that does not answer does not fail the open: the sound

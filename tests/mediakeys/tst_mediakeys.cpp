@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's media keys in the real player window: each acts as a click
 // on the bar's face, through the same automaton, and does nothing where that
 // face is greyed (no error box, unlike Space on a greyed face) or the bar is

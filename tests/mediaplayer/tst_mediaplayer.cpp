@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The button bar in the real player window: the play sequence started by a
 // click on the file list's entry, the bar's automatic states over a real
 // device through a whole play, pause, resume, stop and end of the media, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player window's command menu and its shortcuts, over the real window
 // read from its stored layout: the items, how the menu opens, how it is drawn
 // and answers typed characters and both mouse buttons, which keys run which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-open dialog: its stored settings, and the real dialog (Qt's own,
 // in its widget form) driven through its widgets with keys and mouse clicks
 // while Execute runs its modal loop: what it shows, what it answers, where it

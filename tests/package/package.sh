@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes it; it holds the
 # program, its media host under libexec, the desktop entry, the icon in every
 # size of the icon theme, the AppStream metadata, the copyright, changelog and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player window as its stored layout makes it: places, sizes, looks,
 // the tab cycle, expand and collapse, and the caption refresh.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The component library's rooms (the folders of forms/) include one another
 # one way only: the graph of includes between them has no circle. And
 # forms/ and media/ reach for nothing private of Qt: no private slot, no
