@@ -11,6 +11,7 @@ PROGRAM=$(realpath "$1")
 DROP=$(realpath "$2")
 source "$(dirname "$0")/lib.sh"
 start_display
+start_sound_server
 
 music=$E2E_TMP/music
 other=$E2E_TMP/інші
