@@ -20,7 +20,7 @@ struct SeenBox {
 // Watches for the next modal message box, notes what it says and presses OK.
 // Boxes are modal, so the watcher runs from a timer inside their own loop.
 inline void CloseNextMessageBox(SeenBox& seen, std::function<void()> whileUp = {}) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp); // a box that never comes leaves it to the application
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, &seen, whileUp] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

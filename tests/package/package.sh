@@ -65,7 +65,10 @@ root=$E2E_TMP/root
 dpkg -x "$deb" "$root"
 # Control-flow protection is compiled in, but Debian 12's C start files are
 # not, so no program linked there carries the marking hardening-check asks for.
+# A sanitizer build leaves the hardening flags out: only a release build is
+# checked for them.
 for binary in usr/bin/lunohrai usr/libexec/lunohrai/lunohrai-media-host; do
+  [ -n "${LUNOHRAI_SANITIZED:-}" ] && break
   check "$binary hardened (stack protector, fortify, RELRO, BIND_NOW, PIE)" \
     hardening-check --quiet --nocfprotection "$root/$binary"
 done
