@@ -31,8 +31,16 @@ check "it shows 232 x 50 on the screen" test "${YW}x${YH}" = 232x50
 # Expanded, the file list shows below the bar; collapsed, it goes again.
 client_height_at_least() { client_geometry "$WID"; [ "$CH" -ge "$1" ]; }
 client_height_within() { client_geometry "$WID"; [ "$CH" -ge "$1" ] && [ "$CH" -le "$2" ]; }
-screen_click $((YX + 12)) $((YY + 37))
-check "expanded: the client area holds the list (96 or more high)" eventually 10 client_height_at_least 96
+# The first click on a window just mapped may reach weston before the pointer
+# has entered the window on Xwayland; a click the window never saw is sent
+# again (a second one that it saw would collapse the list: the height tells).
+expand_by_click() {
+  screen_click $((YX + 12)) $((YY + 37))
+  eventually 3 client_height_at_least 96 && return 0
+  screen_click $((YX + 12)) $((YY + 37))
+  eventually 10 client_height_at_least 96
+}
+check "expanded: the client area holds the list (96 or more high)" expand_by_click
 check "expanded: still 232 wide" test "$CW" = 232
 screen_click $((YX + 12)) $((YY + 37))
 # weston counts its shadow in the frame; the title bar measured without it
