@@ -31,13 +31,13 @@ check "it shows 232 x 50 on the screen" test "${YW}x${YH}" = 232x50
 # Expanded, the file list shows below the bar; collapsed, it goes again.
 client_height_at_least() { client_geometry "$WID"; [ "$CH" -ge "$1" ]; }
 client_height_within() { client_geometry "$WID"; [ "$CH" -ge "$1" ] && [ "$CH" -le "$2" ]; }
-# The first click on a window just mapped may reach weston before the pointer
-# has entered the window on Xwayland; a click the window never saw is sent
-# again (a second one that it saw would collapse the list: the height tells).
+# The player may still be moving into its place when first seen: the click
+# goes where its yellow shows now, and one that the window never saw (the
+# height tells) is sent again where it shows then.
 expand_by_click() {
-  screen_click $((YX + 12)) $((YY + 37))
+  find_yellow && screen_click $((YX + 12)) $((YY + 37))
   eventually 3 client_height_at_least 96 && return 0
-  screen_click $((YX + 12)) $((YY + 37))
+  find_yellow && screen_click $((YX + 12)) $((YY + 37))
   eventually 10 client_height_at_least 96
 }
 check "expanded: the client area holds the list (96 or more high)" expand_by_click
