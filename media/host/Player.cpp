@@ -132,7 +132,7 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     g_free(uri);
     fileName_ = path.substr(path.rfind('/') + 1);
     // From here on the host reads the system's folders and this file only.
-    sandbox::report(sandbox::lockDownForFile(path), "file");
+    if (sandbox::HostLocksDown) sandbox::report(sandbox::lockDownForFile(path), "file");
     withVideo_ = withVideo;
     watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;

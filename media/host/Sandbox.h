@@ -42,6 +42,14 @@ Outcome lockDownSpare();
 // Step 2 (applies step 1 first when it has not been). Once per process.
 Outcome lockDownForFile(const std::string& file);
 
+// Whether the media host locks itself down: always, but in a build for the
+// sanitizers, whose runtime cannot live in the sandbox.
+#ifdef LUNOHRAI_HOST_UNSANDBOXED
+inline constexpr bool HostLocksDown = false;
+#else
+inline constexpr bool HostLocksDown = true;
+#endif
+
 // The kernel's Landlock ABI version, 0 when it has none.
 int landlockAbi();
 

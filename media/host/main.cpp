@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         [](gpointer self) -> gboolean {
             if (static_cast<Player*>(self)->opened()) return G_SOURCE_REMOVE;
             if (preloadNextPlugin()) return G_SOURCE_CONTINUE;
-            sandbox::report(sandbox::lockDownSpare(), "spare");
+            if (sandbox::HostLocksDown) sandbox::report(sandbox::lockDownSpare(), "spare");
             return G_SOURCE_REMOVE;
         },
         &device, nullptr);

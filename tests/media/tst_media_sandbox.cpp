@@ -294,6 +294,7 @@ private slots:
     // A host that plays has locked itself down: no new privileges, a
     // seccomp filter.
     void aPlayingHostIsLockedDown() {
+        if (!sandbox::HostLocksDown) QSKIP("a build for the sanitizers runs its hosts unsandboxed");
         MCIDEVICEID device = 0;
         QCOMPARE(openFile(music_.filePath("other.wav"), device), MCIERR_NONE);
         QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
