@@ -406,7 +406,13 @@ void Player::halt(Id id, Mode mode) {
     if (!playbin_ || openRequest_) return replyError(id, Failure::BadRequest);
     if (mode_ == Mode::Play) {
         // Pausing the sink corks the sound at once, whatever it has buffered.
+        // The position heard is held: once paused, the pipeline answers with
+        // what it has decoded ahead. The next play then starts with a
+        // flushing seek there, which also gives it a fresh sound stream
+        // (PulseAudio's sink, uncorked right after a cork, may never start
+        // its stream again, the state saying playing all along).
         lastPositionMs_ = positionMs();
+        heldPositionMs_ = lastPositionMs_;
         gst_element_set_state(playbin_, GST_STATE_PAUSED);
         stopTicks();
     }

@@ -249,6 +249,26 @@ private slots:
         QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
     }
 
+    // Pause and resume pressed in quick succession, as a double click on a
+    // button does: each resume must get the sound going again.
+    void quickPauseAndResumeGoOn() {
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(path("long.wav"), device), MCIERR_NONE);
+        NoticeRecorder notices;
+        play(device, &notices);
+        QTRY_VERIFY_WITH_TIMEOUT(status(device, MCI_STATUS_POSITION) >= 200, 5000);
+        for (int round = 0; round < 4; ++round) {
+            QCOMPARE(send(device, MCI_PAUSE), MCIERR_NONE);
+            MciGenericParms resume;
+            QCOMPARE(mciSendCommandA(device, MCI_RESUME, MCI_FLAGS_NONE, resume), MCIERR_NONE);
+            const std::uint32_t from = status(device, MCI_STATUS_POSITION);
+            QTRY_VERIFY2_WITH_TIMEOUT(status(device, MCI_STATUS_POSITION) >= from + 30,
+                                      qPrintable(QString("round %1 from %2").arg(round).arg(from)),
+                                      4000);
+        }
+        QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
+    }
+
     void playFromToEndsAtTo() {
         MCIDEVICEID device = 0;
         QCOMPARE(openFile(path("long.wav"), device), MCIERR_NONE);
