@@ -31,13 +31,20 @@ check "it shows 232 x 50 on the screen" test "${YW}x${YH}" = 232x50
 # Expanded, the file list shows below the bar; collapsed, it goes again.
 client_height_at_least() { client_geometry "$WID"; [ "$CH" -ge "$1" ]; }
 client_height_within() { client_geometry "$WID"; [ "$CH" -ge "$1" ] && [ "$CH" -le "$2" ]; }
-# The player may still be moving into its place when first seen: the click
-# goes where its yellow shows now, and one that the window never saw (the
-# height tells) is sent again where it shows then.
+# The player may still be moving into its place, or weston still showing it
+# in, when first seen: the click goes where its yellow has stood still at
+# its full size for a moment. One that the window never saw (the height
+# tells, given time enough for a busy machine) is sent again.
+yellow_settled() {
+  find_yellow && [ "${YW}x${YH}" = 232x50 ] || return 1
+  local was="$YX $YY"
+  sleep 0.3
+  find_yellow && [ "${YW}x${YH}" = 232x50 ] && [ "$YX $YY" = "$was" ]
+}
 expand_by_click() {
-  find_yellow && screen_click $((YX + 12)) $((YY + 37))
-  eventually 3 client_height_at_least 96 && return 0
-  find_yellow && screen_click $((YX + 12)) $((YY + 37))
+  eventually 10 yellow_settled && screen_click $((YX + 12)) $((YY + 37))
+  eventually 10 client_height_at_least 96 && return 0
+  eventually 10 yellow_settled && screen_click $((YX + 12)) $((YY + 37))
   eventually 10 client_height_at_least 96
 }
 check "expanded: the client area holds the list (96 or more high)" expand_by_click
