@@ -73,6 +73,11 @@ QLineEdit* TEdit::LineEdit() const {
     return edit_;
 }
 
+void TEdit::applyAccessibleTexts() {
+    TControl::applyAccessibleTexts();
+    if (edit_) copyAccessibleTexts();
+}
+
 // The editing widget speaks for the line with the host's texts.
 void TEdit::copyAccessibleTexts() const {
     edit_->setAccessibleName(host_->accessibleName());
@@ -148,9 +153,7 @@ bool TEdit::SetProperty(const QString& name, const LayoutValue& value) {
         SetText(value.Str());
     else if (name == QLatin1String("AutoSize"))
         autoSize_ = value.Bool();
-    else if (!TControl::SetProperty(name, value))
-        return false;
-    else if (edit_) // made at polish, before the layout named the line
-        copyAccessibleTexts();
+    else
+        return TControl::SetProperty(name, value);
     return true;
 }

@@ -32,6 +32,8 @@ protected:
     void Changed() override;
     // The form's tab order is set: the editing widget takes the host's place in it.
     void LayoutDone() override;
+    // The editing widget takes the texts too: it is what a screen reader meets.
+    void applyAccessibleTexts() override;
 
 private:
     friend class EditHost;

@@ -115,11 +115,12 @@ public:
 protected:
     // The look changed: font, colour or enabled state.
     virtual void Changed();
+    // The accessible name or description changed: the widget takes them.
+    virtual void applyAccessibleTexts();
 
 private:
     void applyFont();
     void applyColor();
-    void applyAccessibleTexts();
 
     QPointer<QWidget> widget_;
     bool windowed_;

@@ -284,6 +284,11 @@ void AccessTest::editLineReadsItsText() {
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Form1->Edit1->LineEdit());
     QCOMPARE(line->text(QAccessible::Name), QString("Ім’я файлу"));
     QCOMPARE(int(line->role()), int(QAccessible::EditableText));
+    // A hint given at run time reaches the editing widget as well.
+    const QString hint = Form1->Edit1->Hint;
+    Form1->Edit1->Hint = "Ім’я файлу, що грає";
+    QCOMPARE(line->text(QAccessible::Description), QString("Ім’я файлу, що грає"));
+    Form1->Edit1->Hint = hint;
     Form1->Widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
     Form1->Edit1->LineEdit()->setFocus();

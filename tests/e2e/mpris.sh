@@ -115,7 +115,7 @@ awk '/^method call/ { t = ""; if (/member=(Play|Pause|PlayPause|Stop)$/) {
 
 # The media keys while the player window has the keyboard.
 xdotool windowactivate --sync "$WID"
-stream_is() { # stream_is running|corked|stopped
+stream_state_is() { # stream_state_is running|corked|stopped
   case $1 in
   stopped) no_stream_running ;;
   *) test "$(stream_states)" = "$1" ;;
@@ -127,7 +127,7 @@ for case in "XF86AudioPlay|Playing|running" "XF86AudioPause|Paused|corked" \
   before=$(announced)
   xdotool key "$key"
   check "the $key key: $status announced" eventually 10 announced_is "$before $status"
-  check "the $key key: the stream $stream" eventually 10 stream_is "$stream"
+  check "the $key key: the stream $stream" eventually 10 stream_state_is "$stream"
 done
 
 # Raise brings the player window back from a minimise.

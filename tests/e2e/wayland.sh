@@ -52,8 +52,8 @@ screen_click $((RX + RW - 12)) $((RY - 12))
 no_red() { ! find_red; }
 check "the close box closes the picture's window" eventually 10 no_red
 check "the program goes on" kill -0 "$APP_PID"
-stream_corked() { pactl list sink-inputs | grep 'Corked: yes' >/dev/null; }
-check "the play stopped: its sound stream is corked" eventually 5 stream_corked
+some_stream_corked() { sound_pactl list sink-inputs | grep 'Corked: yes' >/dev/null; }
+check "the play stopped: its sound stream is corked" eventually 5 some_stream_corked
 
 # The player's own close box, at the right end of the title bar the toolkit
 # draws above the yellow client area, ends the program.
