@@ -17,7 +17,15 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure says what the program itself printed, if anything.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$E2E_TMP/program.log" ]; then
+    echo "# the program's output:" >&2
+    tail -n 20 "$E2E_TMP/program.log" | sed 's/^/# /' >&2
+  fi
+  exit 1
+}
 check() { # check <description> <command...>
   local what=$1; shift
   if "$@"; then echo "ok - $what"; else fail "$what"; fi
