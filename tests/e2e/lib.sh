@@ -9,8 +9,12 @@ E2E_PIDS=()
 APP_PID=""
 
 e2e_cleanup() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill -- "$p" 2>/dev/null || true; done
+  local i p
+  # The last started first: a client (weston, say) ends before its server,
+  # which it could outlive, spinning, if the server went first.
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do kill -- "${E2E_PIDS[i]}" 2>/dev/null || true; done
+  sleep 0.2
+  for p in "${E2E_PIDS[@]}"; do kill -9 -- "$p" 2>/dev/null || true; done
   [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
   # A window manager's settings service may still be writing there as it ends.
   [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP" 2>/dev/null || true
@@ -79,41 +83,59 @@ processes_of_program_home() {
   return 0
 }
 
-# Starts Xvfb on a free display (E2E_SCREEN, default 1024x768x24), then a
-# window manager (E2E_WM: openbox, the default, or xfwm4), and exports DISPLAY.
-# The programs started then have a private session bus (start_session_bus).
-start_display() {
-  local n
-  start_session_bus
+# Starts Xvfb with a screen of $1 on a free display from :90 on; its name
+# goes to $XVFB_DISPLAY once the server takes connections. Tests running at
+# once may race for a display: the one whose server holds its lock has it.
+start_xvfb() {
+  local n pid _
   for n in $(seq 90 140); do
     [ -e /tmp/.X$n-lock ] && continue
-    Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || continue
-    if [ "${E2E_WM:-openbox}" = xfwm4 ]; then
-      # xfwm4 reads its settings over the session bus; it manages windows
-      # once it has announced itself on the root window.
-      # In a process group of its own, so that the bus and its settings
-      # service end with it.
-      HOME="$E2E_TMP" setsid dbus-run-session -- xfwm4 --compositor=off >"$E2E_TMP/wm.log" 2>&1 &
-      E2E_PIDS+=(-$!)
-      for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
-        sleep 0.1
-      done
-    else
-      # openbox claims the screen before it is ready to manage windows; a window
-      # mapped in between may never be managed. Its start-up command runs once it
-      # is ready.
-      HOME="$E2E_TMP" openbox --startup "touch $E2E_TMP/wm-ready" >"$E2E_TMP/wm.log" 2>&1 &
-      E2E_PIDS+=($!)
-      for _ in $(seq 300); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
+    Xvfb ":$n" -screen 0 "$1" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do
+      kill -0 "$pid" 2>/dev/null || break
+      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if [ "$(tr -d ' \n' </tmp/.X$n-lock 2>/dev/null)" = "$pid" ] &&
+      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      E2E_PIDS+=("$pid")
+      XVFB_PID=$pid
+      XVFB_DISPLAY=":$n"
+      return 0
     fi
-    fail "the window manager did not start"
+    kill "$pid" 2>/dev/null || true
   done
   fail "no free X display"
+}
+
+# Starts Xvfb (E2E_SCREEN, default 1024x768x24), then a window manager
+# (E2E_WM: openbox, the default, or xfwm4), and exports DISPLAY. The programs
+# started then have a private session bus (start_session_bus).
+start_display() {
+  start_session_bus
+  start_xvfb "${E2E_SCREEN:-1024x768x24}"
+  export DISPLAY=$XVFB_DISPLAY
+  if [ "${E2E_WM:-openbox}" = xfwm4 ]; then
+    # xfwm4 reads its settings over the session bus; it manages windows
+    # once it has announced itself on the root window.
+    # In a process group of its own, so that the bus and its settings
+    # service end with it.
+    HOME="$E2E_TMP" setsid dbus-run-session -- xfwm4 --compositor=off >"$E2E_TMP/wm.log" 2>&1 &
+    E2E_PIDS+=(-$!)
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
+      sleep 0.1
+    done
+  else
+    # openbox claims the screen before it is ready to manage windows; a window
+    # mapped in between may never be managed. Its start-up command runs once it
+    # is ready.
+    HOME="$E2E_TMP" openbox --startup "touch $E2E_TMP/wm-ready" >"$E2E_TMP/wm.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for _ in $(seq 300); do [ -e "$E2E_TMP/wm-ready" ] && return 0; sleep 0.1; done
+  fi
+  fail "the window manager did not start"
 }
 
 # Starts the program in a working folder ($1, default a new empty one) with a
@@ -408,17 +430,10 @@ picture_window_belongs() {
 # weston), with Xwayland unless E2E_XWAYLAND=0. Exports WAYLAND_DISPLAY, and
 # DISPLAY as Xwayland's (unset without it); SCREEN_DISPLAY is the outer X
 # server, where the screen is seen and input is given.
-start_weston_session() {
-  local n _
-  SCREEN_DISPLAY=""
-  for n in $(seq 90 140); do
-    [ -e /tmp/.X$n-lock ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    for _ in $(seq 200); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { SCREEN_DISPLAY=":$n"; break; }
-  done
-  [ -n "$SCREEN_DISPLAY" ] || fail "no free X display"
+launch_weston() {
+  local _
+  start_xvfb 1024x768x24
+  SCREEN_DISPLAY=$XVFB_DISPLAY
   export WAYLAND_DISPLAY=lunohrai-e2e-wayland
   local xwayland=()
   [ "${E2E_XWAYLAND:-1}" = 1 ] && xwayland=(--xwayland)
@@ -426,6 +441,7 @@ start_weston_session() {
   DISPLAY=$SCREEN_DISPLAY XDG_RUNTIME_DIR=$E2E_TMP HOME=$E2E_TMP weston --backend=x11-backend.so \
     "${xwayland[@]}" --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 --idle-time=0 \
     >"$E2E_TMP/weston.log" 2>&1 &
+  WESTON_PID=$!
   E2E_PIDS+=($!)
   for _ in $(seq 200); do [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
   [ -S "$E2E_TMP/$WAYLAND_DISPLAY" ] || { cat "$E2E_TMP/weston.log" >&2; fail "weston did not start"; }
@@ -442,10 +458,33 @@ start_weston_session() {
   # Xwayland starts at the first connection; weston's window manager then
   # announces itself on the root window.
   for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  fail "weston's X window manager did not start"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "weston's X window manager did not start"
+}
+
+# A weston session (launch_weston) whose pointer follows the outer server's.
+# weston's X11 backend at times starts with its pointer held in its top-left
+# corner for the whole session, whatever the outer pointer does, with or
+# without any client: a click on the empty desktop then lands on its panel's
+# terminal launcher. Such a session is ended and another started.
+start_weston_session() {
+  local try shell
+  for try in 1 2 3 4; do
+    launch_weston
+    eventually 10 pgrep -P "$WESTON_PID" -f weston-desktop-shell >/dev/null ||
+      fail "weston's shell did not start"
+    shell=$(pgrep -P "$WESTON_PID" -f weston-desktop-shell | head -n1)
+    DISPLAY=$SCREEN_DISPLAY xdotool mousemove 900 700 click 1
+    eventually 1 pgrep -x -P "$shell,$WESTON_PID" weston-terminal >/dev/null || return 0
+    echo "# weston's pointer did not follow; its session is started again"
+    kill "$WESTON_PID" "$XVFB_PID" 2>/dev/null || true
+    wait "$WESTON_PID" 2>/dev/null || true
+    rm -rf "${E2E_TMP:?}/$WAYLAND_DISPLAY" "$E2E_TMP/$WAYLAND_DISPLAY.lock"
+  done
+  fail "weston's pointer never followed the outer server's"
 }
 
 # On the outer screen of a weston session: a click, keys, text, a screenshot.
