@@ -29,6 +29,14 @@ constexpr int stalledTicks = 6;
 // end. Longer than the sound sink's 1 s buffer, which a stream whose length
 // was guessed short still plays out after its last buffer came.
 constexpr int quietEndTicks = 4;
+// Ticks in a row with the position still and the host idle while the
+// pipeline plays: the sound server may be slow or have corked the stream,
+// or PulseAudio's sink may never have started it again after a quick
+// pause and resume. One flushing seek where the play stands, once a play,
+// gives the sink a fresh stream; where the server holds the stream it
+// changes nothing. Sound only: a video's seek decodes from a key picture
+// and was seen to hold back its end.
+constexpr int idleStillTicksBeforeRestart = 3;
 // A seek that does not settle is answered anyway, so that the request stays
 // within the layer's bound; the pipeline settles later.
 constexpr guint seekSettleMs = 1500;
@@ -636,6 +644,8 @@ void Player::startTicks() {
     tickPositionMs_ = -1;
     tickCpuMs_ = cpuMs();
     stillTicks_ = 0;
+    idleStillTicks_ = 0;
+    streamRestarted_ = false;
     quietOutputTicks_ = 0;
     tickBuffers_ = outputBuffers_.load(std::memory_order_relaxed);
     if (!tickSource_) tickSource_ = g_timeout_add(tickIntervalMs, &Player::onTick, this);
@@ -659,8 +669,16 @@ gboolean Player::onTick(gpointer self) {
     const bool spinning = cpu - player->tickCpuMs_ >= std::int64_t(tickIntervalMs) * 8 / 10;
     player->stillTicks_ =
         running && spinning && position == player->tickPositionMs_ ? player->stillTicks_ + 1 : 0;
+    player->idleStillTicks_ = running && !spinning && position == player->tickPositionMs_
+                                  ? player->idleStillTicks_ + 1
+                                  : 0;
     player->tickPositionMs_ = position;
     player->tickCpuMs_ = cpu;
+    if (player->idleStillTicks_ == idleStillTicksBeforeRestart && !player->streamRestarted_ &&
+        !player->hasVideo_ && (player->lengthMs() <= 0 || position < player->lengthMs())) {
+        player->streamRestarted_ = true;
+        if (player->moveTo(position, player->stopAtMs_)) player->lastPositionMs_ = position;
+    }
     // Past the length with nothing reaching the outputs: the stream is over,
     // whatever its timestamps say (a damaged one may promise a packet hours
     // ahead, and the pipeline would wait for it, its clock running on).
