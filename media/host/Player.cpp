@@ -32,8 +32,8 @@ constexpr int quietEndTicks = 4;
 // Ticks in a row with the position still and the host idle while the
 // pipeline plays: the sound server may be slow or have corked the stream,
 // or PulseAudio's sink may never have started it again after a quick
-// pause and resume. One flushing seek where the play stands, once a play,
-// gives the sink a fresh stream; where the server holds the stream it
+// pause and resume. One flushing seek where the play stands, once each time
+// it comes to stand, gives the sink a fresh stream; where the server holds the stream it
 // changes nothing. Sound only: a video's seek decodes from a key picture
 // and was seen to hold back its end.
 constexpr int idleStillTicksBeforeRestart = 3;
@@ -645,7 +645,6 @@ void Player::startTicks() {
     tickCpuMs_ = cpuMs();
     stillTicks_ = 0;
     idleStillTicks_ = 0;
-    streamRestarted_ = false;
     quietOutputTicks_ = 0;
     tickBuffers_ = outputBuffers_.load(std::memory_order_relaxed);
     if (!tickSource_) tickSource_ = g_timeout_add(tickIntervalMs, &Player::onTick, this);
@@ -674,9 +673,8 @@ gboolean Player::onTick(gpointer self) {
                                   : 0;
     player->tickPositionMs_ = position;
     player->tickCpuMs_ = cpu;
-    if (player->idleStillTicks_ == idleStillTicksBeforeRestart && !player->streamRestarted_ &&
-        !player->hasVideo_ && (player->lengthMs() <= 0 || position < player->lengthMs())) {
-        player->streamRestarted_ = true;
+    if (player->idleStillTicks_ == idleStillTicksBeforeRestart && !player->hasVideo_ &&
+        (player->lengthMs() <= 0 || position < player->lengthMs())) {
         if (player->moveTo(position, player->stopAtMs_)) player->lastPositionMs_ = position;
     }
     // Past the length with nothing reaching the outputs: the stream is over,

@@ -117,9 +117,7 @@ private:
     std::int64_t tickPositionMs_ = -1;
     std::int64_t tickCpuMs_ = 0;
     int stillTicks_ = 0;
-    int idleStillTicks_ = 0;
-    bool streamRestarted_ = false; // in this play, by the tick
-
+    int idleStillTicks_ = 0; // the count stops past the restart, so it restarts once
     // Buffers that reached the outputs (any thread), as of the last tick.
     std::atomic<std::uint64_t> outputBuffers_{0};
     std::uint64_t tickBuffers_ = 0;
