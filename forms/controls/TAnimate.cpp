@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TAnimate.h"
 
-#include "forms/controls/AnimateAccessible.h"
+#include "forms/access/AnimateAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/TApplication.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TEdit.h"
 
-#include "forms/controls/EditAccessible.h"
+#include "forms/access/EditAccessible.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TImage.h"
 
-#include "forms/controls/ImageAccessible.h"
+#include "forms/access/ImageAccessible.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 

@@ -3,11 +3,11 @@
 
 #include "forms/files/FileNameBytes.h"
 
-#include "forms/controls/MediaBarAccessible.h"
-#include "forms/controls/MediaPlayerRemote.h"
+#include "forms/access/MediaBarAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
+#include "forms/session/MediaPlayerRemote.h"
 
 #include <QFile>
 #include <QKeyEvent>

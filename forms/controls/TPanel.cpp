@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TPanel.h"
 
+#include "forms/access/ControlAccessible.h"
 #include "forms/core/AccessibleNotify.h"
-#include "forms/core/ControlAccessible.h"
 #include "forms/core/SyntheticBold.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TSpeedButton.h"
 
-#include "forms/controls/SpeedButtonAccessible.h"
+#include "forms/access/SpeedButtonAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/core/TApplication.h"
 
-#include "forms/core/AccessibleFactory.h"
+#include "forms/access/AccessibleFactory.h"
 #include "forms/core/HintDisplay.h"
 #include "forms/desktop/CaptionRoom.h"
-#include "forms/desktop/SessionBus.h"
 #include "forms/desktop/DisplaySystem.h"
+#include "forms/desktop/SessionBus.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "media/Mci.h"
 

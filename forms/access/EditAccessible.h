@@ -5,7 +5,7 @@
 // is first used; a screen reader asking about a line that can be seen is such
 // a use, and from then on the editing widget's own interface answers for it.
 
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 class TEdit;
 

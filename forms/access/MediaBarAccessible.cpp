@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MediaBarAccessible.h"
+#include "forms/access/MediaBarAccessible.h"
 
 #include "forms/controls/TMediaPlayer.h"
 #include "forms/core/TApplication.h"

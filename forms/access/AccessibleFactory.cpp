@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/core/AccessibleFactory.h"
+#include "forms/access/AccessibleFactory.h"
 
 #include "forms/core/TControl.h"
 

@@ -4,7 +4,7 @@
 // caption, or by its own stored name when it shows a picture or nothing, with
 // a Press action that does what a click does.
 
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 class TSpeedButton;
 

@@ -5,7 +5,7 @@
 // (coloured or greyed), focused where the bar's focus mark stands, with a
 // Press action that does what a click on it does.
 
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // An animation control as assistive technology sees it: an animation named
 // for what it shows (its stored name), animated while it plays.
 
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 class TAnimate;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/AnimateAccessible.h"
+#include "forms/access/AnimateAccessible.h"
 
 #include "forms/controls/TAnimate.h"
 

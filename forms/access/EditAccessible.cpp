@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/EditAccessible.h"
+#include "forms/access/EditAccessible.h"
 
 #include "forms/controls/TEdit.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/SpeedButtonAccessible.h"
+#include "forms/access/SpeedButtonAccessible.h"
 
 #include "forms/controls/TSpeedButton.h"
 

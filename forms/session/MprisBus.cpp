@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MprisBus.h"
+#include "forms/session/MprisBus.h"
 
-#include "forms/controls/MprisPlayer.h"
-#include "forms/controls/MprisRoot.h"
 #include "forms/desktop/SessionBus.h"
+#include "forms/session/MprisPlayer.h"
+#include "forms/session/MprisRoot.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MediaKeys.h"
+#include "forms/session/MediaKeys.h"
 
-#include "forms/controls/MediaPlayerRemote.h"
+#include "forms/session/MediaPlayerRemote.h"
 
 #include <QApplication>
 #include <QKeyEvent>

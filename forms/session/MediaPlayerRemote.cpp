@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MediaPlayerRemote.h"
+#include "forms/session/MediaPlayerRemote.h"
 
-#include "forms/controls/MediaKeys.h"
-#include "forms/controls/MprisBus.h"
 #include "forms/controls/TMediaPlayer.h"
 #include "forms/core/TApplication.h"
+#include "forms/session/MediaKeys.h"
+#include "forms/session/MprisBus.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/ImageAccessible.h"
+#include "forms/access/ImageAccessible.h"
 
 #include "forms/controls/TImage.h"
 

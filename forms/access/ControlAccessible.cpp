@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 #include "forms/core/TControl.h"
 

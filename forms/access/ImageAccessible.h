@@ -3,7 +3,7 @@
 // An image control as assistive technology sees it: an image with its stored
 // name and a description of the picture.
 
-#include "forms/core/ControlAccessible.h"
+#include "forms/access/ControlAccessible.h"
 
 class TImage;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MprisPlayer.h"
+#include "forms/session/MprisPlayer.h"
 
-#include "forms/controls/MediaPlayerRemote.h"
-#include "forms/controls/MprisBus.h"
 #include "forms/controls/TMediaPlayer.h"
+#include "forms/session/MediaPlayerRemote.h"
+#include "forms/session/MprisBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

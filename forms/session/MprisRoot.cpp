@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/controls/MprisRoot.h"
+#include "forms/session/MprisRoot.h"
 
-#include "forms/controls/MediaPlayerRemote.h"
+#include "forms/session/MediaPlayerRemote.h"
 
 MprisRoot::MprisRoot(QObject* object, MediaPlayerRemote& remote)
     : QDBusAbstractAdaptor(object), remote_(remote) {}
