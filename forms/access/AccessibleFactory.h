@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Assistive technology (screen readers) reaches the controls through the
-// toolkit's accessibility interfaces. Each control makes its own interface
-// (TControl::CreateAccessible); the factory hands it to the toolkit, and
-// leaves every other widget, and controls that make none, to the toolkit's own.
+// toolkit's accessibility interfaces. The factory makes each control's
+// interface, chosen by the control's class, and hands it to the toolkit; every
+// other widget, and a control with no interface of its own (the file list
+// box), is left to the toolkit's own.
 
-// Registers the factory once per process; the application object calls it.
+// Registers the factory once per process; the rooms above the core call it as
+// the application starts.
 void InstallAccessibleFactory();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TAnimate.h"
 
-#include "forms/access/AnimateAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/TApplication.h"
@@ -172,10 +171,6 @@ void TAnimate::notifyPlaying() {
     QAccessible::State changed;
     changed.animated = true;
     NotifyAccessibleState(view_, changed);
-}
-
-QAccessibleInterface* TAnimate::CreateAccessible() {
-    return new AnimateAccessible(this);
 }
 
 void TAnimate::LayoutDone() {

@@ -46,7 +46,6 @@ public:
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     // The control starts playing once the form has its final layout.
     void LayoutDone() override;
-    QAccessibleInterface* CreateAccessible() override;
 
 private:
     friend class AnimateWidget;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TEdit.h"
 
-#include "forms/access/EditAccessible.h"
-
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -142,10 +140,6 @@ void TEdit::Changed() {
 void TEdit::ScaleBy(int num, int den) {
     TControl::ScaleBy(num, den);
     fitHeight();
-}
-
-QAccessibleInterface* TEdit::CreateAccessible() {
-    return new EditAccessible(this);
 }
 
 bool TEdit::SetProperty(const QString& name, const LayoutValue& value) {

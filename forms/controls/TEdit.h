@@ -24,7 +24,6 @@ public:
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     void ScaleBy(int num, int den) override;
-    QAccessibleInterface* CreateAccessible() override;
     // With AutoSize, the height of the font (measured now if it was put off).
     int GetHeight() const override;
 

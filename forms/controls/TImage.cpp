@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TImage.h"
 
-#include "forms/access/ImageAccessible.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 
@@ -72,8 +71,4 @@ bool TImage::SetProperty(const QString& name, const LayoutValue& value) {
         return TControl::SetProperty(name, value);
     }
     return true;
-}
-
-QAccessibleInterface* TImage::CreateAccessible() {
-    return new ImageAccessible(this);
 }

@@ -23,7 +23,6 @@ public:
     const JpegImage* Jpeg() const { return jpeg_ ? &*jpeg_ : nullptr; }
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
-    QAccessibleInterface* CreateAccessible() override;
 
 private:
     friend class ImageWidget;

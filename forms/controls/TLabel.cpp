@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TLabel.h"
 
-#include "forms/access/ControlAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/SyntheticBold.h"
 
@@ -49,10 +48,6 @@ void TLabel::SetCaption(const QString& c) {
 }
 
 // A label, named by its text.
-QAccessibleInterface* TLabel::CreateAccessible() {
-    return new ControlAccessible(this, QAccessible::StaticText, [this] { return caption_; });
-}
-
 void TLabel::SetAutoSize(const bool& v) {
     autoSize_ = v;
     fitText();

@@ -29,7 +29,6 @@ public:
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     void ScaleBy(int num, int den) override;
-    QAccessibleInterface* CreateAccessible() override;
 
 protected:
     void Changed() override;

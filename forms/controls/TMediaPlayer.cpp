@@ -3,7 +3,6 @@
 
 #include "forms/files/FileNameBytes.h"
 
-#include "forms/access/MediaBarAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
@@ -324,10 +323,6 @@ void TMediaPlayer::notifyButton(TMPBtnType button, QAccessible::Event type) {
     QAccessible::State changed;
     changed.disabled = true; // the only state a button's automatic state moves
     NotifyAccessiblePartState(bar_, index, changed);
-}
-
-QAccessibleInterface* TMediaPlayer::CreateAccessible() {
-    return new MediaBarAccessible(this);
 }
 
 void TMediaPlayer::greyAll() {

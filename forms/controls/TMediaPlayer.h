@@ -90,7 +90,6 @@ public:
     void FilesChosen(const QStringList& paths) override;
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
-    QAccessibleInterface* CreateAccessible() override;
 
     // Each face is 29 pixels wide; neighbours share their one-pixel edge.
     static constexpr int FaceWidth = 29;

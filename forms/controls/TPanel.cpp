@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TPanel.h"
 
-#include "forms/access/ControlAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/SyntheticBold.h"
 
@@ -78,10 +77,6 @@ void TPanel::SetCaption(const QString& c) {
 }
 
 // A panel, named by its caption when it has one.
-QAccessibleInterface* TPanel::CreateAccessible() {
-    return new ControlAccessible(this, QAccessible::Pane, [this] { return caption_; });
-}
-
 bool TPanel::SetProperty(const QString& name, const LayoutValue& value) {
     if (name == QLatin1String("Caption"))
         SetCaption(value.Str());

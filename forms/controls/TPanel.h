@@ -22,7 +22,6 @@ public:
     int BorderWidth() const { return borderWidth_; }
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
-    QAccessibleInterface* CreateAccessible() override;
 
 private:
     friend class PanelWidget;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TSpeedButton.h"
 
-#include "forms/access/SpeedButtonAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
@@ -80,10 +79,6 @@ void TSpeedButton::SetCaption(const QString& c) {
     caption_ = c;
     button_->update();
     NotifyAccessible(button_, QAccessible::NameChanged);
-}
-
-QAccessibleInterface* TSpeedButton::CreateAccessible() {
-    return new SpeedButtonAccessible(this);
 }
 
 bool TSpeedButton::Down() const {

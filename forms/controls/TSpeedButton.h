@@ -25,7 +25,6 @@ public:
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     bool SetEvent(const QString& name, TNotifyEvent handler) override;
-    QAccessibleInterface* CreateAccessible() override;
 
 private:
     friend class SpeedButtonWidget;

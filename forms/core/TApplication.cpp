@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/core/TApplication.h"
 
-#include "forms/access/AccessibleFactory.h"
 #include "forms/core/HintDisplay.h"
+#include "forms/core/RoomsAbove.h"
 #include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/DisplaySystem.h"
 #include "forms/desktop/SessionBus.h"
@@ -150,7 +150,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     // The desktop entry's name: the Wayland app id and the media's icon name.
     QGuiApplication::setDesktopFileName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
-    InstallAccessibleFactory();
+    JoinRoomsAbove();
     // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
     QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
     icon.setAutoDetectImageFormat(false);

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAccessibleInterface;
 class TForm;
 
 // Control->Font: the control's font, whose changes reach the control at once.
@@ -102,10 +101,6 @@ public:
     // unless one is stored).
     QString AccessibleName() const { return accessibleName_; }
     QString AccessibleDescription() const;
-    // The control's interface for assistive technology, made when first asked
-    // for; nullptr leaves the widget to the toolkit's own interface.
-    virtual QAccessibleInterface* CreateAccessible() { return nullptr; }
-
     // Called once the form has its final layout (after scaling).
     virtual void LayoutDone() {}
     // Multiplies place, size and own font by num/den (the layout scaling).

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/core/TForm.h"
 
-#include "forms/access/ControlAccessible.h"
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/Exceptions.h"
 #include "forms/core/LayoutReader.h"
@@ -347,12 +346,6 @@ void TForm::ScaleBy(int num, int den) {
         c->ScaleBy(num, den);
     clientWidth_ = static_cast<int>(std::lround(double(clientWidth_) * num / den));
     clientHeight_ = static_cast<int>(std::lround(double(clientHeight_) * num / den));
-}
-
-QAccessibleInterface* TForm::CreateAccessible() {
-    return new ControlAccessible(this, borderStyle_ == TFormBorderStyle::bsDialog
-                                           ? QAccessible::Dialog
-                                           : QAccessible::Window);
 }
 
 void TForm::placeAtFirstShow() {

@@ -69,7 +69,6 @@ public:
     bool InsertChild(TComponent* child) override;
     void ScaleBy(int num, int den) override;
     // A frame named by its title; a dialog for the dialog border style.
-    QAccessibleInterface* CreateAccessible() override;
 
 protected:
     template <class T> void Member(const char* name, T*& field) {
