@@ -4,7 +4,11 @@
 #include "forms/core/RoomsAbove.h"
 
 #include "forms/access/AccessibleFactory.h"
+#include "forms/core/TApplication.h"
+#include "forms/session/DesktopSession.h"
 
-void JoinRoomsAbove() {
+void JoinRoomsAbove(TApplication& application) {
     InstallAccessibleFactory();
+    // The start never waits on the session bus.
+    application.AfterFirstPaint(StartDesktopSession);
 }

@@ -6,7 +6,6 @@
 #include "forms/core/AccessibleNotify.h"
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
-#include "forms/session/MediaPlayerRemote.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -137,7 +136,6 @@ private:
 
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TControl(AOwner, new MediaBarWidget(this), true) {
     bar_ = static_cast<MediaBarWidget*>(Widget());
-    remote_ = MediaPlayerRemote::For(this);
 }
 
 void TMediaPlayer::FilesChosen(const QStringList&) {
@@ -145,7 +143,6 @@ void TMediaPlayer::FilesChosen(const QStringList&) {
 }
 
 TMediaPlayer::~TMediaPlayer() {
-    remote_.reset();
     // Playback ends with the bar; nothing can be reported any more.
     if (deviceOpen_) mciSendCommandA(deviceId_, MCI_CLOSE, MCI_WAIT);
 }
@@ -217,8 +214,16 @@ std::uint32_t TMediaPlayer::Length() const {
     return query(MCI_STATUS_LENGTH).value_or(0);
 }
 
+void TMediaPlayer::WatchState(QObject* context, std::function<void()> watcher) {
+    std::erase_if(stateWatchers_, [](const auto& w) { return !w.first; });
+    stateWatchers_.emplace_back(context, std::move(watcher));
+}
+
 void TMediaPlayer::stateChanged() const {
-    if (stateWatcher_) stateWatcher_();
+    // A copy: a watcher may add another, or end one.
+    const auto watchers = stateWatchers_;
+    for (const auto& [context, watcher] : watchers)
+        if (context) watcher();
 }
 
 void TMediaPlayer::requireDevice() const {

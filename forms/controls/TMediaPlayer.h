@@ -14,10 +14,12 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 inline constexpr int MPButtonCount = 9;
@@ -25,7 +27,6 @@ inline constexpr int MPButtonCount = 9;
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 class MediaBarWidget;
-class MediaPlayerRemote;
 
 class TMediaPlayer : public TControl, public MciNotifyTarget, public FileChoiceListener {
 public:
@@ -79,9 +80,10 @@ public:
     TMPModes Mode() const;
     std::uint32_t Position() const;
     std::uint32_t Length() const;
-    // Called after anything the bar shows or plays may have changed: a press,
-    // an open or close, a completion notice, a face greyed or coloured.
-    void WatchState(std::function<void()> watcher) { stateWatcher_ = std::move(watcher); }
+    // Adds a watcher, called after anything the bar shows or plays may have
+    // changed: a press, an open or close, a completion notice, a face greyed
+    // or coloured. Each is kept while its context lives; as many as ask.
+    void WatchState(QObject* context, std::function<void()> watcher);
 
     // Completion notices of the device's play and resume requests.
     void MciNotify(MCIDEVICEID device, MciNotifyKind kind) override;
@@ -137,7 +139,5 @@ private:
     std::vector<TMPBtnType> visible_{btPlay, btPause, btStop,   btNext, btPrev,
                                      btStep, btBack,  btRecord, btEject};
     int focus_ = 0;
-    std::function<void()> stateWatcher_;
-    // The desktop's media keys and media controls, for the first bar made.
-    std::unique_ptr<MediaPlayerRemote> remote_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> stateWatchers_;
 };

@@ -4,5 +4,7 @@
 // includes none of them. Defined where the rooms meet (forms/RoomsAbove.cpp),
 // as the classes a layout may name are (forms/ComponentClasses.cpp).
 
+class TApplication;
+
 // Called once by the application object, as soon as the toolkit runs.
-void JoinRoomsAbove();
+void JoinRoomsAbove(TApplication& application);

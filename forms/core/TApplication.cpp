@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -150,7 +151,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     // The desktop entry's name: the Wayland app id and the media's icon name.
     QGuiApplication::setDesktopFileName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
-    JoinRoomsAbove();
+    JoinRoomsAbove(*this);
     // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
     QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
     icon.setAutoDetectImageFormat(false);
@@ -189,6 +190,27 @@ void TApplication::AddKeyRoute(QObject* route) {
 
 void TApplication::AddWaitWork(std::function<void()> work) {
     waitWork().push_back(std::move(work));
+}
+
+void TApplication::AfterFirstPaint(std::function<void()> work) {
+    if (painted_ && afterFirstPaint_.empty())
+        work();
+    else
+        afterFirstPaint_.push_back(std::move(work));
+}
+
+void TApplication::formPainted() {
+    if (painted_) return;
+    painted_ = true;
+    // Queued: the paint is flushed to the screen once every widget has painted.
+    QTimer::singleShot(0, qt_.get(), [this] {
+        // Work given while one runs goes on the end of the list and runs too.
+        for (std::size_t i = 0; i < afterFirstPaint_.size(); ++i) {
+            auto work = std::move(afterFirstPaint_[i]);
+            work();
+        }
+        afterFirstPaint_.clear();
+    });
 }
 
 TApplication::~TApplication() {

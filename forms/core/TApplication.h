@@ -87,8 +87,15 @@ public:
     static void AddKeyRoute(QObject* route);
     // Work that goes on while a media request holds the loop (the animations).
     static void AddWaitWork(std::function<void()> work);
+    // Work that the window need not wait for (the session bus): run once,
+    // in the order given, as soon as the first paint of a form has reached
+    // the screen; given later, it runs at once.
+    void AfterFirstPaint(std::function<void()> work);
 
 private:
+    friend class FormWindow;
+    // A form has painted: the work that waited for it runs after that paint.
+    void formPainted();
     void addForm(TForm* form);
     void showTaskbar();
     void watchSignals();
@@ -99,6 +106,8 @@ private:
     std::vector<TForm*> forms_;
     QString title_;
     bool terminated_ = false;
+    bool painted_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
 };
 
 extern TApplication* Application;

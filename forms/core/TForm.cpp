@@ -70,6 +70,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QWidget::paintEvent(e);
+        if (Application) Application->formPainted();
+    }
     void showEvent(QShowEvent* e) override {
         // The toolkit fills an empty title with the program's name.
         if (windowTitle().isEmpty()) X11Window::ClearTitle(windowHandle());

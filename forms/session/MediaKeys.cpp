@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/session/MediaKeys.h"
 
+#include "forms/core/TApplication.h"
 #include "forms/session/MediaPlayerRemote.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <optional>
 
@@ -25,11 +25,7 @@ std::optional<MediaPlayerRemote::Command> commandOf(int key) {
 } // namespace
 
 MediaKeys::MediaKeys(MediaPlayerRemote& remote) : remote_(remote) {
-    qApp->installEventFilter(this);
-}
-
-MediaKeys::~MediaKeys() {
-    qApp->removeEventFilter(this);
+    TApplication::AddKeyRoute(this);
 }
 
 bool MediaKeys::eventFilter(QObject* receiver, QEvent* event) {

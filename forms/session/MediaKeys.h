@@ -2,7 +2,8 @@
 #pragma once
 // The keyboard's media keys (Play, Pause, Play/Pause, Stop) while a window of
 // the program has the keyboard: each runs the remote's command, as a click on
-// the bar's face.
+// the bar's face. A key route of the application: it sees every key ahead
+// of the widgets, and is dropped when it goes.
 
 #include <QObject>
 
@@ -11,7 +12,6 @@ class MediaPlayerRemote;
 class MediaKeys : public QObject {
 public:
     explicit MediaKeys(MediaPlayerRemote& remote);
-    ~MediaKeys() override;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

@@ -8,23 +8,15 @@
 
 #include <QTimer>
 
-namespace {
-bool taken = false; // a bar of the program has the remote
-} // namespace
-
-std::unique_ptr<MediaPlayerRemote> MediaPlayerRemote::For(TMediaPlayer* player) {
-    if (taken) return nullptr;
-    return std::unique_ptr<MediaPlayerRemote>(new MediaPlayerRemote(player));
+void MediaPlayerRemote::Attach(TMediaPlayer* player) {
+    new MediaPlayerRemote(player);
 }
 
 MediaPlayerRemote::MediaPlayerRemote(TMediaPlayer* player)
-    : player_(player), keys_(std::make_unique<MediaKeys>(*this)), bus_(MprisBus::Start(*this)) {
-    taken = true;
-}
+    : QObject(player->Widget()), player_(player), keys_(std::make_unique<MediaKeys>(*this)),
+      bus_(MprisBus::Start(*this)) {}
 
-MediaPlayerRemote::~MediaPlayerRemote() {
-    taken = false;
-}
+MediaPlayerRemote::~MediaPlayerRemote() = default;
 
 void MediaPlayerRemote::Run(Command command) {
     switch (command) {

@@ -3,8 +3,9 @@
 // The media player bar as the desktop drives it from outside the window: the
 // media keys, and the media controls of the session bus (MPRIS). Each of their
 // commands is a click on one of the bar's faces, through the same press as the
-// pointer's, and does nothing where that face is greyed. Only the first bar of
-// the program has one: the desktop knows one player per program.
+// pointer's, and does nothing where that face is greyed. It drives the bar
+// only through the bar's own commands (ClickButton, ButtonClickable, Mode,
+// WatchState ...); the bar knows nothing of it.
 
 #include <QObject>
 #include <memory>
@@ -18,8 +19,8 @@ class MediaPlayerRemote : public QObject {
 public:
     enum class Command { Play, Pause, PlayPause, Stop };
 
-    // The remote for a new bar, or nullptr when another bar already has one.
-    static std::unique_ptr<MediaPlayerRemote> For(TMediaPlayer* player);
+    // Gives a bar its remote, owned by the bar's widget: it goes with the bar.
+    static void Attach(TMediaPlayer* player);
     ~MediaPlayerRemote() override;
 
     TMediaPlayer& Player() const { return *player_; }

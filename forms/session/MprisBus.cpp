@@ -7,7 +7,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QTimer>
 #include <unistd.h>
 
 std::unique_ptr<MprisBus> MprisBus::Start(MediaPlayerRemote& remote) {
@@ -21,8 +20,7 @@ std::unique_ptr<MprisBus> MprisBus::Start(MediaPlayerRemote& remote) {
 MprisBus::MprisBus(MediaPlayerRemote& remote, QString address)
     : remote_(remote), address_(std::move(address)),
       connectionName_(QStringLiteral("lunohrai-mpris")) {
-    // Not during start-up: the window comes first.
-    QTimer::singleShot(0, this, &MprisBus::connectToBus);
+    connectToBus();
 }
 
 MprisBus::~MprisBus() {

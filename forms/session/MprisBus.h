@@ -15,7 +15,7 @@ class MediaPlayerRemote;
 
 class MprisBus : public QObject {
 public:
-    // Connects once the event loop runs; nullptr when the session has no bus.
+    // Connects now; nullptr when the session has no bus.
     static std::unique_ptr<MprisBus> Start(MediaPlayerRemote& remote);
     ~MprisBus() override;
 

@@ -14,11 +14,7 @@
 MprisPlayer::MprisPlayer(QObject* object, MediaPlayerRemote& remote, QString connectionName)
     : QDBusAbstractAdaptor(object), remote_(remote), connectionName_(std::move(connectionName)),
       lastAnnounced_(announced()) {
-    remote_.Player().WatchState([this] { stateChanged(); });
-}
-
-MprisPlayer::~MprisPlayer() {
-    remote_.Player().WatchState({});
+    remote_.Player().WatchState(this, [this] { stateChanged(); });
 }
 
 QString MprisPlayer::PlaybackStatus() const {

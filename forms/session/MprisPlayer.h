@@ -33,7 +33,6 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
 public:
     MprisPlayer(QObject* object, MediaPlayerRemote& remote, QString connectionName);
-    ~MprisPlayer() override;
 
     QString PlaybackStatus() const;
     double Rate() const { return 1.0; }

@@ -52,6 +52,11 @@ private slots:
         Application->CreateForm(Form1);
         Form1->Show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
+        // The keys join once the window has painted, after the work given
+        // before this.
+        bool sessionJoined = false;
+        Application->AfterFirstPaint([&sessionJoined] { sessionJoined = true; });
+        QTRY_VERIFY(sessionJoined);
         QTest::mouseClick(Form1->SpeedButton3->Widget(), Qt::LeftButton); // expand
     }
 
