@@ -25,7 +25,7 @@ check "the menu closes" eventually 5 screen_pixel_is $((PX + 110)) $((PY + 20)) 
 # Ctrl+A shows the info window, centred on the screen (once the window
 # manager has framed it, by its frame).
 xdotool windowactivate --sync "$WID" key ctrl+a
-IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
+IWID=$(find_window 10 --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 info_centred() {
   client_geometry "$IWID"
   frame_extents "$IWID"

@@ -87,7 +87,7 @@ check "the entry is the active one (blue)" test "$(pixel "$E2E_TMP/strip.png" 10
 # Minimise from the panel hides both shown windows; restore brings back
 # exactly those, with the window that was active active again.
 xdotool windowactivate --sync "$WID" key ctrl+a
-IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
+IWID=$(find_window 10 --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 IWID=$(printf '0x%x' "$IWID")
 check "info window owned as well" test "$(xprop -id "$IWID" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" = "$TB"
 check "info window off the taskbar and pager" bash -c "xprop -id $IWID _NET_WM_STATE | grep SKIP_TASKBAR | grep -q SKIP_PAGER"
@@ -122,7 +122,7 @@ check "... and the info window, closed before, stays hidden" hidden "$IWID"
 # A modal dialog goes down with the program and comes back with it, active.
 client_geometry "$WID"
 xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-DWID=$(timeout 15 xdotool search --sync --all --onlyvisible --name '^(Відкрити|Open)$' | head -n1) || fail "no file dialog"
+DWID=$(find_window 15 --all --onlyvisible --name '^(Відкрити|Open)$' | head -n1) || fail "no file dialog"
 DWID=$(printf '0x%x' "$DWID")
 check "the file dialog owned as well" test "$(xprop -id "$DWID" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" = "$TB"
 eventually 5 active_is "$DWID" || fail "the file dialog not active"

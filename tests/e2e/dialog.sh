@@ -28,7 +28,7 @@ client_geometry "$WID"
 dialog_up() {
   client_geometry "$WID"
   xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^Відкрити$' | head -n1) ||
+  DWID=$(find_window 5 --onlyvisible --name '^Відкрити$' | head -n1) ||
     fail "no file dialog titled in Ukrainian"
   DWID=$(printf '0x%x' "$DWID")
   xdotool windowactivate --sync "$DWID"

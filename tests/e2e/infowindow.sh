@@ -43,7 +43,7 @@ down_and_up() {
 }
 
 show_info
-IWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
+IWID=$(find_window 10 --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 IWID=$(printf '0x%x' "$IWID")
 check "shown: the info window on top and active" eventually 10 on_top_and_active "$IWID" "$WID"
 

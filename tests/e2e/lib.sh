@@ -146,7 +146,7 @@ start_program() {
   (cd "$cwd" && exec env HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP" "$PROGRAM") \
     >"$E2E_TMP/program.log" 2>&1 &
   APP_PID=$!
-  WID=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$APP_PID" --name 'Пісня' | head -n1) || {
+  WID=$(find_window 20 --all --onlyvisible --pid "$APP_PID" --name 'Пісня' | head -n1) || {
     echo "--- program output:" >&2
     cat "$E2E_TMP/program.log" >&2 || true
     echo "--- windows on the display:" >&2
@@ -209,13 +209,24 @@ screen_pixel_is() { local s="$E2E_TMP/poll.png"; screenshot "$s"; test "$(pixel 
 screen_pixel_is_not() { local s="$E2E_TMP/poll.png"; screenshot "$s"; test "$(pixel "$s" "$1" "$2")" != "$3"; }
 
 # A window of the program with this title appears within a few seconds.
-wait_title() { timeout 5 xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+# The windows that `xdotool search <args...>` finds, waiting up to $1 seconds
+# for one. Each look is a fresh search: xdotool's own --sync dies on an X error
+# when a window vanishes (a dialog closing, say) while it walks the tree.
+find_window() { # find_window <seconds> <search args...>
+  local deadline=$((SECONDS + $1)) found; shift
+  until found=$(xdotool search "$@" 2>/dev/null) && [ -n "$found" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+  echo "$found"
+}
+wait_title() { find_window 5 --onlyvisible --name "$1" >/dev/null; }
 
 # Starts the tint2 panel with the tests' settings and waits for its window.
 start_panel() {
   HOME="$E2E_TMP" tint2 -c "$(dirname "${BASH_SOURCE[0]}")/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
   E2E_PIDS+=($!)
-  timeout 10 xdotool search --sync --classname tint2 >/dev/null || fail "the panel did not start"
+  find_window 10 --classname tint2 >/dev/null || fail "the panel did not start"
   sleep 0.5
 }
 
@@ -312,7 +323,7 @@ open_dialog() {
 
 # In the file-open dialog that the program shows: the full path into its name box.
 choose_in_dialog() {
-  DWID=$(timeout 5 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
+  DWID=$(find_window 5 --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
     fail "the file-open dialog did not appear"
   xdotool windowactivate --sync "$DWID"
   sleep 0.2
@@ -402,7 +413,7 @@ taskbar_window() {
 
 # The window of a video's picture, shown, titled "Лунограй"; its id goes to $VID.
 find_picture_window() {
-  VID=$(timeout 10 xdotool search --sync --onlyvisible --name '^Лунограй$' | head -n1)
+  VID=$(find_window 10 --onlyvisible --name '^Лунограй$' | head -n1)
 }
 
 # The picture's window $1 belongs to the program: its title in UTF-8 in both

@@ -20,7 +20,7 @@ check "the player window active at start" test "$(printf '0x%x' "$(xdotool getac
 # minimise, no maximise.
 client_geometry "$WID"
 xdotool mousemove $((CX + 187)) $((CY + 37)) click 1
-IWID=$(timeout 10 xdotool search --sync --all --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
+IWID=$(find_window 10 --all --onlyvisible --name '^Інфо$' | head -n1) || fail "no info window"
 IWID=$(printf '0x%x' "$IWID")
 for w in "$WID" "$IWID"; do
   actions=$(xprop -id "$w" _NET_WM_ALLOWED_ACTIONS)

@@ -23,10 +23,10 @@ program_on_bus() { bus_clients "$1" | grep -x "$APP_PID" >/dev/null; } # all rea
 # file-open dialog; then closed by its close box.
 use_and_close() {
   xdotool windowactivate --sync "$WID" key ctrl+a
-  timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' >/dev/null || fail "no info window"
+  find_window 10 --onlyvisible --name '^Інфо$' >/dev/null || fail "no info window"
   client_geometry "$WID"
   xdotool mousemove $((CX + 43)) $((CY + 37)) click 1
-  DWID=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
+  DWID=$(find_window 15 --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
     fail "the file-open dialog did not appear"
   xdotool windowactivate --sync "$DWID" key Escape
   eventually 10 hidden "$DWID" || fail "the dialog did not close"

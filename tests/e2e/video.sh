@@ -29,7 +29,7 @@ GREY=("$PLAY" "$PAUSE" "$STOP")
 player_geometry() { CX=$PX CY=$PY; }
 press_pause() { xdotool mousemove $((CX + 173 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
 press_stop() { xdotool mousemove $((CX + 201 + 14)) $((CY + 13)) click 1 mousemove $((CX + 100)) $((CY + 10)); }
-info_shows() { timeout 10 xdotool search --sync --onlyvisible --name '^Інфо$' >/dev/null; }
+info_shows() { find_window 10 --onlyvisible --name '^Інфо$' >/dev/null; }
 info_gone() { test -z "$(xdotool search --onlyvisible --name '^Інфо$' || true)"; }
 close_info() { # with its "Закрити" button
   client_geometry "$(xdotool search --onlyvisible --name '^Інфо$' | head -n1)"

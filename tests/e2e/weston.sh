@@ -57,7 +57,7 @@ check "collapsed: 50 high again, or a few pixels more" eventually 10 client_heig
 # Picks a file in the file-open dialog: the open button, its full path typed.
 pick() {
   screen_click $((YX + 43)) $((YY + 37))
-  timeout 10 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' >/dev/null ||
+  find_window 10 --onlyvisible --name '^(Відкрити|Open)$' >/dev/null ||
     fail "the file-open dialog did not appear"
   screen_type "$1"
   screen_key Return
