@@ -7,12 +7,14 @@
 //    paint, the longest stretch in which the window's thread answered nothing
 //    (the longest gap between ticks of a 5 ms timer) until every entry is
 //    listed and sorted (nothing shown changes for a second), and the time
-//    until then.
+//    until then; and the most processor time the window's thread spent
+//    between two ticks, which a loaded machine does not stretch.
 // Prints one line of figures: first_paint_ms big_first_paint_ms
-// longest_stretch_ms all_listed_ms.
+// longest_stretch_ms all_listed_ms longest_stretch_cpu_ms.
 
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/TOpenDialog.h"
+#include "forms/opendialog/ToolkitSettings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,29 +48,44 @@ protected:
     }
 };
 
-// Ticks every 5 ms and notes the longest gap between two ticks.
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Ticks every 5 ms and notes the longest gap between two ticks, in time and
+// in the thread's processor time.
 class StretchProbe : public QObject {
 public:
     StretchProbe() {
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.elapsed();
+            const double cpu = threadCpuMs();
             longest = std::max(longest, now - last_);
+            longestCpu = std::max(longestCpu, cpu - lastCpu_);
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void Start() {
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuMs();
         longest = 0;
+        longestCpu = 0;
         timer_.start(5);
     }
     void Stop() { timer_.stop(); }
     qint64 longest = 0;
+    double longestCpu = 0;
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    double lastCpu_ = 0;
 };
 
 TOpenDialog* programDialog() {
@@ -103,6 +121,7 @@ Shown shown(OpenFileDialog* dialog) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepToolkitSettingsInMemory(); // as the program does, before the toolkit starts
     QApplication app(argc, argv);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir scratch;
@@ -172,9 +191,9 @@ int main(int argc, char** argv) {
         probe.Start();
         watch->start(50);
         dialog->Execute();
-        std::printf("%lld %lld %lld %lld\n", static_cast<long long>(firstPaint),
+        std::printf("%lld %lld %lld %lld %.0f\n", static_cast<long long>(firstPaint),
                     static_cast<long long>(paint.at), static_cast<long long>(probe.longest),
-                    static_cast<long long>(allListed));
+                    static_cast<long long>(allListed), probe.longestCpu);
         app.quit();
     });
     return app.exec();

@@ -4,9 +4,15 @@
 # server with a window manager (as the user sees the dialog), and prints the
 # runs and their medians. Given a second build folder (an earlier build of the
 # benchmark), runs the two in turn, 7 times each, and prints both, so that
-# both are measured under the same load.
+# both are measured under the same load. Everything runs under one locale,
+# BENCH_LOCALE (default uk_UA.UTF-8, the users' own): the file system model
+# sorts with a collator of that locale.
 # Usage: bench/opendialog/run.sh <build folder> [entries] [earlier build folder]
 set -euo pipefail
+locale=${BENCH_LOCALE:-uk_UA.UTF-8}
+if [ "${LANG:-}" != "$locale" ] || [ -n "${LC_ALL:-}" ]; then
+  exec bash "$(dirname "$0")/../../tests/common/with-locale.sh" "$locale" "$0" "$@"
+fi
 build=$(realpath "${1:-build}")
 entries=${2:-100000}
 earlier=${3:+$(realpath "$3")}
@@ -38,13 +44,14 @@ for _ in $(seq "$times"); do
 done
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 report() {
-  echo "$1 runs (first paint, big folder: first paint, longest stretch, all listed; ms):"
+  echo "$1 runs (first paint, big folder: first paint, longest stretch, all listed, longest stretch's processor time; ms):"
   sed 's/^/  /' "$2"
   printf '  first showing, click to first paint: %s ms (target 300)\n' "$(cut -d' ' -f1 "$2" | median)"
   printf '  %s entries: first paint %s ms, longest stretch %s ms (target: 400 for 100000, 50 for 5000), all listed after %s ms\n' \
     "$entries" "$(cut -d' ' -f2 "$2" | median)" "$(cut -d' ' -f3 "$2" | median)" \
     "$(cut -d' ' -f4 "$2" | median)"
+  printf '  longest stretch in processor time of the window'"'"'s thread: %s ms\n' "$(cut -d' ' -f5 "$2" | median)"
 }
 [ -n "$earlier" ] && report "$earlier" "$tmp/earlier"
 report "$build" "$tmp/runs"
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "locale: $LANG; load average: $(cut -d' ' -f1-3 /proc/loadavg)"

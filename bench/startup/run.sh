@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up, memory and idle CPU of the player against a bare Qt 6 window (the
-# floor), in one run, in interleaved rounds, under a private Xvfb with openbox.
-#   bench/startup/run.sh [build-folder] [start-up rounds] [idle rounds]
+# Start-up, memory and idle CPU of the player against two floors: a bare Qt 6
+# window, and the same window drawing two labels (one bold, Cyrillic), in one
+# run, in interleaved rounds, under a private Xvfb with openbox and a private
+# session bus.
+#   bench/startup/run.sh [build-folder] [start-up rounds] [idle rounds] [earlier build-folder]
+# Given an earlier build, its player ("earlier") runs in the same rounds.
 # Every figure comes from startup_probe (probe.cpp): exec -> first map and
 # exec -> first paint from X events, resident memory of the process tree 3 s
 # after exec, and its CPU from 3 s to 13 s. The report gives medians.
 set -euo pipefail
 build=$(realpath "${1:-build}")
-rounds=${2:-15}
+rounds=${2:-11}
 idle_rounds=${3:-3}
+earlier=${4:+$(realpath "$4")}
 PROGRAM=$build/lunohrai
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 for p in "$PROGRAM" "$build/bench_floor" "$build/startup_probe"; do
@@ -26,29 +30,47 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 column() { awk -v c="$1" '{print $c}' "$2" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
-floor=$E2E_TMP/floor.txt player=$E2E_TMP/player.txt
-floor_idle=$E2E_TMP/floor-idle.txt player_idle=$E2E_TMP/player-idle.txt
-# Interleaved, each side first in every other round, so that neither always
-# starts on a cache the other one warmed.
+# The programs, each run by name; results go to $E2E_TMP/<name>[-idle].txt.
+run_named() { # run_named [-i] <name> <suffix>
+  local idle=() out
+  [ "$1" = -i ] && { idle=(-i); shift; }
+  out=$E2E_TMP/$1$2.txt
+  case $1 in
+  floor) probe "${idle[@]}" -- "$build/bench_floor" >>"$out" ;;
+  text) probe "${idle[@]}" -- "$build/bench_floor" text >>"$out" ;;
+  player) probe "${idle[@]}" -- "$PROGRAM" >>"$out" ;;
+  earlier) probe "${idle[@]}" -- "$earlier/lunohrai" >>"$out" ;;
+  esac
+}
+# Interleaved, each taking every place in the order in turn, so that none
+# always starts on a cache another one warmed.
+names=(floor text player)
+[ -n "$earlier" ] && names+=(earlier)
+in_turn() { # in_turn <round>: the names, starting at a place that moves each round
+  local n=${#names[@]} k
+  for ((k = 0; k < n; k++)); do echo "${names[$((($1 + k) % n))]}"; done
+}
 for i in $(seq "$rounds"); do
-  if ((i % 2)); then
-    probe -- "$build/bench_floor" >>"$floor"; probe -- "$PROGRAM" >>"$player"
-  else
-    probe -- "$PROGRAM" >>"$player"; probe -- "$build/bench_floor" >>"$floor"
-  fi
+  for name in $(in_turn "$i"); do run_named "$name" ""; done
 done
 for i in $(seq "$idle_rounds"); do
-  probe -i -- "$build/bench_floor" >>"$floor_idle"
-  probe -i -- "$PROGRAM" >>"$player_idle"
+  for name in $(in_turn "$i"); do run_named -i "$name" -idle; done
 done
 
-fm=$(column 1 "$floor") pm=$(column 1 "$player")
-fp=$(column 2 "$floor") pp=$(column 2 "$player")
-fr=$(column 3 "$floor_idle") pr=$(column 3 "$player_idle")
-fc=$(column 4 "$floor_idle") pc=$(column 4 "$player_idle")
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 echo "medians of $rounds start-up rounds and $idle_rounds idle rounds:"
-printf 'exec -> first map:   floor %7.1f ms, player %7.1f ms, ratio %s\n' "$fm" "$pm" "$(ratio "$pm" "$fm")"
-printf 'exec -> first paint: floor %7.1f ms, player %7.1f ms, ratio %s (target <= 1.3)\n' "$fp" "$pp" "$(ratio "$pp" "$fp")"
-printf 'resident at 3 s:     floor %7.1f MiB, player %7.1f MiB, ratio %s (target <= 1.25)\n' \
-  "$(awk -v k="$fr" 'BEGIN {print k / 1024}')" "$(awk -v k="$pr" 'BEGIN {print k / 1024}')" "$(ratio "$pr" "$fr")"
-printf 'idle CPU 3 s..13 s:  floor %7.3f %%,  player %7.3f %% of a core (target <= 0.25)\n' "$fc" "$pc"
+for name in "${names[@]}"; do
+  printf '%-7s exec -> first map %7.1f ms, exec -> first paint %7.1f ms, resident at 3 s %6s MiB, idle CPU 3 s..13 s %6.3f %% of a core\n' \
+    "$name" "$(column 1 "$E2E_TMP/$name.txt")" "$(column 2 "$E2E_TMP/$name.txt")" \
+    "$(mib "$(column 3 "$E2E_TMP/$name-idle.txt")")" "$(column 4 "$E2E_TMP/$name-idle.txt")"
+done
+for player in "${names[@]:2}"; do
+  for base in floor text; do
+    printf '%-7s / %-5s map %s, first paint %s, resident %s\n' "$player" "$base" \
+      "$(ratio "$(column 1 "$E2E_TMP/$player.txt")" "$(column 1 "$E2E_TMP/$base.txt")")" \
+      "$(ratio "$(column 2 "$E2E_TMP/$player.txt")" "$(column 2 "$E2E_TMP/$base.txt")")" \
+      "$(ratio "$(column 3 "$E2E_TMP/$player-idle.txt")" "$(column 3 "$E2E_TMP/$base-idle.txt")")"
+  done
+done
+echo "targets: player / floor first paint <= 1.3, resident <= 1.25; player / text map and first paint <= 1.1, resident <= 1.05; player idle CPU <= 0.25 %"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

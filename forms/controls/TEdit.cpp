@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/controls/TEdit.h"
 
+#include "forms/core/TApplication.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 
 // Holds the editing widget, filling it, once it is made; takes the focus in
 // the tab order for it until then, and passes on focus given to it later.
@@ -17,7 +20,7 @@ protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::Polish: // about to be shown: the editing widget is made
-            if (ready) owner_->LineEdit();
+            if (ready) owner_->makeLineEditSoon();
             break;
         case QEvent::Paint: // in view: its height is now seen
             owner_->fitPendingHeight();
@@ -51,7 +54,19 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new EditHost(this), true) {
     host_->setCursor(Qt::IBeamCursor); // the editing widget's own pointer
     SetColor(clWindow);
     host_->ready = true;
-    if (host_->testAttribute(Qt::WA_WState_Polished)) LineEdit();
+    if (host_->testAttribute(Qt::WA_WState_Polished)) makeLineEditSoon();
+}
+
+// Polished, the host is about to be shown. Before the program's first paint
+// the editing widget waits for it (the window need not wait for a QLineEdit
+// of its own; the host takes the focus, clicks and keys meanwhile, and makes
+// it at once when they come); afterwards it is made now.
+void TEdit::makeLineEditSoon() const {
+    if (edit_) return;
+    if (!Application) return void(LineEdit());
+    Application->AfterFirstPaint([host = QPointer<QWidget>(host_), this] {
+        if (host) LineEdit();
+    });
 }
 
 QLineEdit* TEdit::LineEdit() const {

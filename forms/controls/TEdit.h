@@ -2,10 +2,11 @@
 #pragma once
 // A one-line edit.
 //
-// The editing widget itself is made when the edit is first used (focus, a
-// click, being drawn, or a caller asking for it): until then the text and a
-// pending select-all wait here. An edit out of view, like the player's
-// file-name line, so lays out no text and loads no font at start-up.
+// The editing widget itself is made when the edit is about to be shown, but
+// not before the program's first paint, or earlier when first used (focus, a
+// click, a key, or a caller asking for it): until then the text and a pending
+// select-all wait here. The window so shows without waiting for it, and an
+// edit out of view, like the player's file-name line, measures no font then.
 
 #include "forms/core/TControl.h"
 
@@ -38,6 +39,7 @@ private:
     friend class EditHost;
     void fitHeight();
     void fitPendingHeight();
+    void makeLineEditSoon() const;
     void takeHostsTabPlace() const;
     void copyAccessibleTexts() const;
     EditHost* host_;

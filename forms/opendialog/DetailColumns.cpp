@@ -15,11 +15,16 @@
 namespace {
 enum Column { Name = 0, Size = 1, Type = 2, Date = 3 };
 
-// Sizes as the file system model writes them: the largest value of each unit.
+// Sizes as the file system model writes them: the largest value of each unit
+// (one byte short of the next unit, which rounds up to "1,024.00"), and one
+// with other digits, for fonts whose digits differ in width.
 QStringList sizeSamples(const QLocale& locale) {
     QStringList samples{locale.formattedDataSize(1023)};
-    for (int power = 1; power <= 4; ++power)
-        samples << locale.formattedDataSize(qint64(1023.88 * std::pow(1024.0, power)));
+    for (int power = 1; power <= 4; ++power) {
+        const double unit = std::pow(1024.0, power);
+        samples << locale.formattedDataSize(qint64(1024 * unit) - 1)
+                << locale.formattedDataSize(qint64(1023.88 * unit));
+    }
     return samples;
 }
 
@@ -51,7 +56,9 @@ int widest(const QTreeView& view, const QStringList& samples) {
 } // namespace
 
 int DetailColumnWidth(const QTreeView& view, int column) {
-    const QLocale locale;
+    // The file system model writes sizes and dates in the system's locale,
+    // whatever the default locale of the process.
+    const QLocale locale = QLocale::system();
     int values = 0;
     if (column == Size) values = widest(view, sizeSamples(locale));
     if (column == Type) values = widest(view, typeSamples());

@@ -26,7 +26,6 @@
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
-#include <QLocale>
 #include <QMargins>
 #include <QRect>
 #include <vector>
@@ -87,18 +86,6 @@ private:
     QStringList typedPaths() const;
     QModelIndexList shownSelection() const;
 
-    // Qt's file system model sorts the shown folder again after each batch
-    // it reads, comparing names with a collator of the default locale: in a
-    // folder of 100,000 entries, seconds of the window's time. The order
-    // shown is the proxy's, so while the dialog is up the default locale is
-    // C, whose collator compares plainly, many times faster. (The model shows
-    // sizes and dates in the system's locale, the toolkit's texts are the
-    // system's language: nothing shown changes.)
-    struct PlainDefaultLocale {
-        QLocale former;
-        PlainDefaultLocale() { QLocale::setDefault(QLocale::c()); }
-        ~PlainDefaultLocale() { QLocale::setDefault(former); }
-    } plainLocale_;
     QLineEdit* nameBox_ = nullptr;
     QListView* list_ = nullptr;
     QTreeView* tree_ = nullptr;

@@ -4,7 +4,6 @@
 #include "forms/core/FileChoice.h"
 #include "forms/desktop/TaskbarWindow.h"
 #include "forms/opendialog/OpenFileDialog.h"
-#include "forms/opendialog/ToolkitSettings.h"
 #include "forms/opendialog/ToolkitTranslations.h"
 
 #include <QApplication>
@@ -87,7 +86,6 @@ bool TOpenDialog::Execute() {
         ~Running() { flag = false; }
     } running{running_};
 
-    KeepToolkitSettingsInMemory();
     const ToolkitTranslations translations;
 
     // Owned by the active window, so that the window system keeps it in front;

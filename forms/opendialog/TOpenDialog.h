@@ -3,7 +3,8 @@
 // The file-open dialog component. It holds only its settings; the dialog's
 // window (OpenFileDialog, Qt's own file dialog) is made when Execute runs and
 // destroyed when it returns, and nothing of it is kept or written anywhere (no
-// settings file, no recent-files list).
+// settings file, no recent-files list), provided the program called
+// KeepToolkitSettingsInMemory (ToolkitSettings.h) at its start.
 
 #include "forms/core/TComponent.h"
 

@@ -13,15 +13,11 @@ bool storeNothing(QIODevice&, const QSettings::SettingsMap&) {
 } // namespace
 
 void KeepToolkitSettingsInMemory() {
-    static const bool done = [] {
-        const QSettings::Format none =
-            QSettings::registerFormat(QStringLiteral("none"), readNothing, storeNothing);
-        const QString nowhere = QStringLiteral("/dev/null");
-        for (const QSettings::Format format : {none, QSettings::NativeFormat, QSettings::IniFormat})
-            for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-                QSettings::setPath(format, scope, nowhere);
-        QSettings::setDefaultFormat(none);
-        return true;
-    }();
-    (void)done;
+    const QSettings::Format none =
+        QSettings::registerFormat(QStringLiteral("none"), readNothing, storeNothing);
+    const QString nowhere = QStringLiteral("/dev/null");
+    for (const QSettings::Format format : {none, QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+    QSettings::setDefaultFormat(none);
 }

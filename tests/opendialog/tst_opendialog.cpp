@@ -10,6 +10,7 @@
 #include "forms/opendialog/NaturalOrderProxy.h"
 #include "forms/opendialog/OpenFileDialog.h"
 #include "forms/opendialog/TOpenDialog.h"
+#include "forms/opendialog/ToolkitSettings.h"
 #include "forms/opendialog/TypedPattern.h"
 
 #include <QApplication>
@@ -393,8 +394,9 @@ void OpenDialogTest::firstUse() {
         // are the ones Qt's dialog names so.
         QVERIFY(w.PartsFound());
         QCOMPARE(w.NameBox(), w.findChild<QLineEdit*>("fileNameEdit"));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Open")); // Qt's own; English under C
-        QCOMPARE(shownFolder(w), root_);                   // no folder given: the working folder
+        // Qt's own title, in the desktop's language (English under C).
+        QCOMPARE(w.windowTitle(), QCoreApplication::translate("QFileDialog", "Open"));
+        QCOMPARE(shownFolder(w), root_); // no folder given: the working folder
         QCOMPARE(w.NameBox()->text(), QStringLiteral("Пісня № ..."));
         auto* types = w.findChild<QComboBox*>("fileTypeCombo");
         QCOMPARE(types->count(), 1);
@@ -724,38 +726,55 @@ void OpenDialogTest::completionClosedInNewFolder() {
     QVERIFY(!upAfter);
 }
 
-// At the dialog's first size the detail columns hold their values whole: the
-// view asks each column for the room its shown values take.
+// At the dialog's first size the detail columns hold every value whole, in
+// the locale the test runs under: the view's own measure of each size, type
+// and date cell fits its column. The folder holds the widest size of each
+// unit (sparse files: nothing is written) and dates on the 28th of every
+// month, morning and evening.
 void OpenDialogTest::columnsAtFirstSize() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkdir("Папка"));
-    QFile big(folder.path() + "/big.mp3");
-    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(1048000)); // "1,023.44 KiB"
-    QVERIFY(big.setFileTime(QDateTime(QDate(2026, 9, 28), QTime(22, 58, 58)),
-                            QFileDevice::FileModificationTime));
-    big.close();
-    touch(folder.path() + "/b.wav");
+    // Just under 1 KiB, 1 MiB, 1 GiB and 1 TiB: "1,023 bytes" ... "1,024.00 GiB".
+    const qint64 widest[] = {1023, 1048575, 1073741823, 1099511627775};
+    for (int month = 1; month <= 12; ++month) {
+        QFile file(folder.path() + QStringLiteral("/%1.mp3").arg(month));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(widest[month % 4]));
+        const QTime time(month % 2 ? 22 : 10, 58, 58);
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, month, 28), time),
+                                 QFileDevice::FileModificationTime));
+    }
     dialog_->FileName = folder.path() + "/x.mp3";
-    QList<int> widths, needed, least;
+    QStringList cut;
+    QList<int> widths, least;
     driveNextDialog([&](OpenFileDialog& w) {
         auto* tree = w.findChild<QTreeView*>("treeView");
         QVERIFY(tree && tree->isVisible());
-        shownEntries(w, 3);
+        QCOMPARE(shownEntries(w, 13).size(), 13);
+        const QAbstractItemModel* model = tree->model();
+        const QModelIndex root = tree->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            for (int column : {1, 2, 3}) {
+                const QModelIndex cell = model->index(row, column, root);
+                const int width = tree->header()->sectionSize(column);
+                const int needed = tree->sizeHintForIndex(cell).width();
+                if (needed > width)
+                    cut << QStringLiteral("\"%1\" needs %2 px, column %3 has %4")
+                               .arg(cell.data().toString())
+                               .arg(needed)
+                               .arg(column)
+                               .arg(width);
+            }
         for (int column : {1, 2, 3}) {
             widths << tree->header()->sectionSize(column);
-            needed << static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
             least << DetailColumnWidth(*tree, column);
         }
         QTest::keyClick(w.NameBox(), Qt::Key_Escape);
     });
     QVERIFY(!dialog_->Execute());
-    for (int i = 0; i < widths.size(); ++i) {
-        QVERIFY2(
-            widths[i] >= needed[i],
-            qPrintable(QString("column %1: %2 < %3").arg(i + 1).arg(widths[i]).arg(needed[i])));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    for (int i = 0; i < widths.size(); ++i)
         QVERIFY(widths[i] >= least[i]);
-    }
 }
 
 // Folders are entered, never answered: typed, typed in other case, "~",
@@ -976,7 +995,10 @@ void OpenDialogTest::largeFolderSortedOffThread() {
         offThread = offThread || proxy.Sorting();
         return names;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!proxy.Sorting() && shown() == expected, 10000);
+    // Looked at once a turn, without the second look QTRY takes after its
+    // time: the file system model may sort the folder again a moment after it
+    // was shown in order, and the order is then made anew.
+    QVERIFY(QTest::qWaitFor([&] { return !proxy.Sorting() && shown() == expected; }, 10000));
     QVERIFY(offThread);
 }
 
@@ -1122,8 +1144,13 @@ void OpenDialogTest::options() {
     dialog_->Options = {ofHideReadOnly, ofEnableSizing, ofFileMustExist};
     dialog_->DefaultExt.clear();
     dialog_->Title.clear();
-    QString message;
+    QString message, notFound;
     driveNextDialog([&](OpenFileDialog& w) {
+        // Qt's own words, in the desktop's language while the dialog is up.
+        notFound = QCoreApplication::translate(
+                       "QFileDialog",
+                       "%1\nFile not found.\nPlease verify the correct file name was given.")
+                       .arg("missing.wav");
         QVERIFY(!shownEntries(w).contains(".hidden.mp3"));
         typeIntoNameBox(w, "missing.wav");
         QTimer::singleShot(50, [&] {
@@ -1139,8 +1166,7 @@ void OpenDialogTest::options() {
         QTest::keyClick(w.NameBox(), Qt::Key_Return);
     });
     QVERIFY(dialog_->Execute());
-    QVERIFY2(message.contains("missing.wav") && message.contains("File not found"),
-             qPrintable(message));
+    QCOMPARE(message, notFound);
     QCOMPARE(dialog_->FileName, root_ + "/c.wav");
 }
 
@@ -1373,6 +1399,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
     qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    KeepToolkitSettingsInMemory(); // as the program does, before the toolkit starts
     if (argc == 2 && QByteArray(argv[1]) == "--texts") {
         QApplication app(argc, argv);
         return printTexts();
