@@ -6,6 +6,7 @@
 #include "forms/access/EditAccessible.h"
 #include "forms/access/ImageAccessible.h"
 #include "forms/access/MediaBarAccessible.h"
+#include "forms/access/MenuAccessible.h"
 #include "forms/access/SpeedButtonAccessible.h"
 #include "forms/controls/TAnimate.h"
 #include "forms/controls/TEdit.h"
@@ -15,6 +16,7 @@
 #include "forms/controls/TPanel.h"
 #include "forms/controls/TSpeedButton.h"
 #include "forms/core/TForm.h"
+#include "forms/menus/MenuWindow.h"
 
 #include <QAccessible>
 
@@ -46,6 +48,7 @@ QAccessibleInterface* interfaceOf(TControl* control) {
 QAccessibleInterface* controlInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (auto* menu = dynamic_cast<MenuWindow*>(widget)) return new MenuAccessible(menu);
     TControl* control = TControl::FromWidget(widget);
     if (!control || control->Widget() != widget) return nullptr;
     return interfaceOf(control);

@@ -7,6 +7,12 @@
                                      actions, text
   atspi.py press PID ROLE NAME       runs the Press action of the first shown
                                      object of that role and name
+  atspi.py keys PID ROLE NAME        prints the key binding of the Press
+                                     action of the first object of that role
+                                     and name (empty when it has none)
+  atspi.py watch PID                 prints a line for every event of the
+                                     program, until killed:
+                                     "type|role|name|index in parent|detail1"
   atspi.py events PID                prints a line for each object of the
                                      program that gains the focus
                                      ("focused|role|name|1"), turns enabled or
@@ -97,6 +103,35 @@ def press(pid, role, name):
     sys.exit(f"no shown {role} named {name!r} with a Press action")
 
 
+def keys(pid, role, name):
+    for _, node in walk(application(pid)):
+        if node.getRoleName() == role and node.name == name:
+            action = node.queryAction()
+            for i in range(action.nActions):
+                if action.getName(i) == "Press":
+                    print(action.getKeyBinding(i))
+                    return
+    sys.exit(f"no {role} named {name!r} with a Press action")
+
+
+def watch(pid):
+    def seen(event):
+        try:
+            source = event.source
+            if source.get_process_id() != pid:
+                return
+            fields = [event.type, source.getRoleName(), source.name,
+                      str(source.getIndexInParent()), str(event.detail1)]
+        except GLib.GError:  # the object went before its event was read
+            return
+        print("|".join(f.replace("|", "/").replace("\n", " ") for f in fields), flush=True)
+
+    for kind in ("object", "window", "focus"):
+        pyatspi.Registry.registerEventListener(seen, kind)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
 def events(pid):
     def seen(event):
         try:
@@ -127,6 +162,10 @@ def main():
         tree(pid)
     elif command == "press":
         press(pid, sys.argv[3], sys.argv[4])
+    elif command == "keys":
+        keys(pid, sys.argv[3], sys.argv[4])
+    elif command == "watch":
+        watch(pid)
     elif command == "events":
         events(pid)
     else:
