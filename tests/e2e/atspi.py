@@ -7,9 +7,10 @@
                                      actions, text
   atspi.py press PID ROLE NAME       runs the Press action of the first shown
                                      object of that role and name
-  atspi.py keys PID ROLE NAME        prints the key binding of the Press
-                                     action of the first object of that role
-                                     and name (empty when it has none)
+  atspi.py menu PID                  waits for a menu item of the program to
+                                     take the focus, then prints each entry
+                                     of its menu: "role|name|key binding|index
+                                     in parent", the menu's own line first
   atspi.py watch PID                 prints a line for every event of the
                                      program, until killed:
                                      "type|role|name|index in parent|detail1"
@@ -103,15 +104,39 @@ def press(pid, role, name):
     sys.exit(f"no shown {role} named {name!r} with a Press action")
 
 
-def keys(pid, role, name):
-    for _, node in walk(application(pid)):
-        if node.getRoleName() == role and node.name == name:
-            action = node.queryAction()
-            for i in range(action.nActions):
-                if action.getName(i) == "Press":
-                    print(action.getKeyBinding(i))
-                    return
-    sys.exit(f"no {role} named {name!r} with a Press action")
+def key_binding(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return ""
+    for i in range(action.nActions):
+        if action.getName(i) == "Press":
+            return action.getKeyBinding(i)
+    return ""
+
+
+def menu(pid):
+    # An open menu is a window of its own that the application does not
+    # list: it is reached through its focused item.
+    def seen(event):
+        try:
+            source = event.source
+            if source.get_process_id() != pid or event.detail1 != 1 or \
+                    source.getRoleName() != "menu item":
+                return
+            parent = source.parent
+            lines = [f"{parent.getRoleName()}|{parent.name}||{parent.getIndexInParent()}"]
+            for entry in parent:
+                lines.append("|".join([entry.getRoleName(), entry.name, key_binding(entry),
+                                       str(entry.getIndexInParent())]))
+        except GLib.GError:  # the menu went before it was read
+            return
+        print("\n".join(lines), flush=True)
+        pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(seen, "object:state-changed:focused")
+    print("listening", flush=True)
+    pyatspi.Registry.start()
 
 
 def watch(pid):
@@ -162,8 +187,8 @@ def main():
         tree(pid)
     elif command == "press":
         press(pid, sys.argv[3], sys.argv[4])
-    elif command == "keys":
-        keys(pid, sys.argv[3], sys.argv[4])
+    elif command == "menu":
+        menu(pid)
     elif command == "watch":
         watch(pid)
     elif command == "events":
