@@ -86,30 +86,19 @@ private:
 } // namespace
 
 MediaBarAccessible::MediaBarAccessible(TMediaPlayer* bar)
-    : ControlAccessible(bar, QAccessible::ToolBar), bar_(bar) {
-    for (size_t i = 0; i < bar->VisibleButtons().size(); ++i)
-        buttons_.push_back(
-            QAccessible::registerAccessibleInterface(new MediaButtonAccessible(bar, int(i))));
-}
-
-MediaBarAccessible::~MediaBarAccessible() {
-    for (const QAccessible::Id id : buttons_)
-        QAccessible::deleteAccessibleInterface(id);
-}
+    : ControlAccessible(bar, QAccessible::ToolBar), bar_(bar),
+      buttons_([bar](int index) { return new MediaButtonAccessible(bar, index); }) {}
 
 int MediaBarAccessible::childCount() const {
-    return int(std::min(buttons_.size(), bar_->VisibleButtons().size()));
+    return int(bar_->VisibleButtons().size());
 }
 
 QAccessibleInterface* MediaBarAccessible::child(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
-    return QAccessible::accessibleInterface(buttons_[size_t(index)]);
+    return buttons_.At(index, childCount());
 }
 
 int MediaBarAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    for (int i = 0; i < childCount(); ++i)
-        if (this->child(i) == child) return i;
-    return -1;
+    return buttons_.IndexOf(child, childCount());
 }
 
 QAccessibleInterface* MediaBarAccessible::childAt(int x, int y) const {

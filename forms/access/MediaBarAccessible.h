@@ -5,16 +5,14 @@
 // (coloured or greyed), focused where the bar's focus mark stands, with a
 // Press action that does what a click on it does.
 
+#include "forms/access/AccessibleParts.h"
 #include "forms/access/ControlAccessible.h"
-
-#include <vector>
 
 class TMediaPlayer;
 
 class MediaBarAccessible : public ControlAccessible {
 public:
     explicit MediaBarAccessible(TMediaPlayer* bar);
-    ~MediaBarAccessible() override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -24,6 +22,5 @@ public:
 
 private:
     TMediaPlayer* bar_;
-    // One per shown button, registered with the toolkit for as long as the bar lives.
-    std::vector<QAccessible::Id> buttons_;
+    AccessibleParts buttons_; // one per shown button
 };

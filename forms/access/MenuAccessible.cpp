@@ -100,29 +100,19 @@ private:
 } // namespace
 
 MenuAccessible::MenuAccessible(MenuWindow* menu)
-    : QAccessibleWidget(menu, QAccessible::PopupMenu), menu_(menu) {}
-
-MenuAccessible::~MenuAccessible() {
-    for (const QAccessible::Id id : entries_)
-        QAccessible::deleteAccessibleInterface(id);
-}
+    : QAccessibleWidget(menu, QAccessible::PopupMenu), menu_(menu),
+      entries_([menu](int index) { return new MenuEntryAccessible(menu, index); }) {}
 
 int MenuAccessible::childCount() const {
     return int(menu_->actions().size());
 }
 
 QAccessibleInterface* MenuAccessible::child(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
-    while (entries_.size() <= size_t(index))
-        entries_.push_back(QAccessible::registerAccessibleInterface(
-            new MenuEntryAccessible(menu_, int(entries_.size()))));
-    return QAccessible::accessibleInterface(entries_[size_t(index)]);
+    return entries_.At(index, childCount());
 }
 
 int MenuAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    for (size_t i = 0; i < entries_.size() && int(i) < childCount(); ++i)
-        if (QAccessible::accessibleInterface(entries_[i]) == child) return int(i);
-    return -1;
+    return entries_.IndexOf(child, childCount());
 }
 
 QAccessibleInterface* MenuAccessible::childAt(int x, int y) const {

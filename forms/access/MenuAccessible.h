@@ -7,15 +7,15 @@
 // the item does. The highlighted item is the focused one: the menu tells of
 // it as the highlight moves, by the entry's index.
 
+#include "forms/access/AccessibleParts.h"
+
 #include <QAccessibleWidget>
-#include <vector>
 
 class MenuWindow;
 
 class MenuAccessible : public QAccessibleWidget {
 public:
     explicit MenuAccessible(MenuWindow* menu);
-    ~MenuAccessible() override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -25,7 +25,6 @@ public:
 
 private:
     MenuWindow* menu_;
-    // One per entry index asked for so far, registered with the toolkit for
-    // as long as the menu lives; the menu is filled again at each opening.
-    mutable std::vector<QAccessible::Id> entries_;
+    // By index: the menu is filled again at each opening.
+    AccessibleParts entries_;
 };
