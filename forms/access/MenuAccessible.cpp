@@ -82,9 +82,14 @@ public:
             if (a) a->trigger();
         });
     }
+    // As assistive technology reads a menu item's keys: its access key, the
+    // keys that reach it from outside the menu (none: it is a pop-up menu),
+    // and its shortcut.
     QStringList keyBindingsForAction(const QString& name) const override {
-        const QString keys = shortcut();
-        return name == pressAction() && !keys.isEmpty() ? QStringList{keys} : QStringList();
+        const QAction* a = action();
+        if (name != pressAction() || !a || a->isSeparator()) return {};
+        const QChar key = AccessKeyOf(a->text().section(QLatin1Char('\t'), 0, 0));
+        return {key.isNull() ? QString() : QString(key), QString(), shortcut()};
     }
 
 private:

@@ -255,15 +255,16 @@ void ScreenReaderTest::menuItemsNamedByCaption_data() {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<bool>("enabled");
     const int item = QAccessible::MenuItem;
-    QTest::newRow("STOP") << 0 << item << "Анімал STOP" << QStringList{"Ctrl+Z"} << true;
-    QTest::newRow("START") << 1 << item << "Анімал START" << QStringList{"Ctrl+S"} << true;
-    QTest::newRow("Author") << 2 << item << "Автор" << QStringList{"Ctrl+A"} << true;
+    QTest::newRow("STOP") << 0 << item << "Анімал STOP" << QStringList{"S", "", "Ctrl+Z"} << true;
+    QTest::newRow("START") << 1 << item << "Анімал START" << QStringList{"T", "", "Ctrl+S"} << true;
+    QTest::newRow("Author") << 2 << item << "Автор" << QStringList{"", "", "Ctrl+A"} << true;
     QTest::newRow("line") << 3 << int(QAccessible::Separator) << "" << QStringList() << false;
-    QTest::newRow("Exit") << 4 << item << "Вихід" << QStringList{"Ctrl+X"} << true;
+    QTest::newRow("Exit") << 4 << item << "Вихід" << QStringList{"", "", "Ctrl+X"} << true;
 }
 
-// The menu is a pop-up menu of items named by their captions alone; each
-// shortcut is the key binding of the item's Press.
+// The menu is a pop-up menu of items named by their captions alone; the key
+// binding of an item's Press is its access key, the keys from outside the
+// menu (none) and its shortcut.
 void ScreenReaderTest::menuItemsNamedByCaption() {
     QFETCH(int, index);
     QFETCH(int, role);
@@ -288,7 +289,7 @@ void ScreenReaderTest::menuItemsNamedByCaption() {
     const QString press = QAccessibleActionInterface::pressAction();
     QCOMPARE(a->actionNames(), role == QAccessible::MenuItem ? QStringList{press} : QStringList());
     QCOMPARE(a->keyBindingsForAction(press), keys);
-    QCOMPARE(i->text(QAccessible::Accelerator), keys.value(0));
+    QCOMPARE(i->text(QAccessible::Accelerator), keys.value(2));
     const QRect r = menu->actionGeometry(menu->actions().at(index));
     QCOMPARE(i->rect(), QRect(menu->mapToGlobal(r.topLeft()), r.size()));
     QCOMPARE(m->childAt(i->rect().center().x(), i->rect().center().y()), i);

@@ -341,6 +341,18 @@ start_accessibility_bus() {
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
+# What the screen-reader tests start from: a display, the accessibility bus,
+# a sound server, and a folder $music holding a tone $name lasting $1 seconds.
+start_accessible_desktop() {
+  start_display
+  start_accessibility_bus
+  start_sound_server
+  music=$E2E_TMP/music
+  mkdir -p "$music"
+  name=tone.wav
+  make_tone "$music/$name" "$1"
+}
+
 # Sets the screen-reader status of the accessibility bus (true or false), as
 # the desktop does when a screen reader starts or stops.
 screen_reader_status() {

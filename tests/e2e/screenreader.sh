@@ -11,14 +11,7 @@
 # goes off, the player's own cycle is back: list, file-name line, bar.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
-start_display
-start_accessibility_bus
-start_sound_server
-
-music=$E2E_TMP/music
-mkdir -p "$music"
-name=tone.wav
-make_tone "$music/$name" 30
+start_accessible_desktop 30
 screen_reader_status true
 
 start_program "$music"
@@ -75,7 +68,8 @@ for _ in $(seq 8); do last_focus_is "list item|$name" && break; key_moves_focus 
 check "the list's focus names the chosen file" last_focus_is "list item|$name"
 
 # The command menu by Shift+F10: a menu whose first item takes the focus;
-# items named by caption alone, each shortcut as the key binding.
+# items named by caption alone; the key binding is access key, the keys from
+# outside the menu (none) and shortcut, as screen readers read it.
 menu=$E2E_TMP/menu.txt
 $A11Y menu "$APP_PID" >"$menu" 2>"$E2E_TMP/menu.err" &
 E2E_PIDS+=($!)
@@ -84,11 +78,11 @@ xdotool key shift+F10
 check "the menu opens on its first item" eventually 10 last_focus_is "menu item|Анімал STOP"
 check "the menu is told shown" grep -q '^object:state-changed:showing|popup menu|.*|1$' "$log"
 check "the menu's entries are read" eventually 10 grep -q '^menu item|Вихід' "$menu"
-expected_menu="menu item|Анімал STOP|Ctrl+Z|0
-menu item|Анімал START|Ctrl+S|1
-menu item|Автор|Ctrl+A|2
+expected_menu="menu item|Анімал STOP|S;;Ctrl+Z|0
+menu item|Анімал START|T;;Ctrl+S|1
+menu item|Автор|;;Ctrl+A|2
 separator|||3
-menu item|Вихід|Ctrl+X|4"
+menu item|Вихід|;;Ctrl+X|4"
 [ "$(grep -v -e '^listening' -e '^popup menu' "$menu")" = "$expected_menu" ] ||
   { cat "$menu" >&2; fail "menu items: named by caption, shortcut as key binding"; }
 echo "ok - menu items named by caption, shortcuts as key bindings"
