@@ -4,6 +4,7 @@
 #include "forms/access/AnimateAccessible.h"
 #include "forms/access/ControlAccessible.h"
 #include "forms/access/EditAccessible.h"
+#include "forms/access/FormAccessible.h"
 #include "forms/access/ImageAccessible.h"
 #include "forms/access/MediaBarAccessible.h"
 #include "forms/access/MenuAccessible.h"
@@ -36,10 +37,7 @@ QAccessibleInterface* interfaceOf(TControl* control) {
     if (auto* panel = dynamic_cast<TPanel*>(control))
         return new ControlAccessible(panel, QAccessible::Pane,
                                      [panel] { return panel->GetCaption(); });
-    if (auto* form = dynamic_cast<TForm*>(control))
-        return new ControlAccessible(form, form->BorderStyle() == TFormBorderStyle::bsDialog
-                                               ? QAccessible::Dialog
-                                               : QAccessible::Window);
+    if (auto* form = dynamic_cast<TForm*>(control)) return new FormAccessible(form);
     return nullptr;
 }
 
