@@ -4,7 +4,8 @@
 # (org.a11y.Status ScreenReaderEnabled), and what a reader hears is read over
 # AT-SPI. Tab reaches every shown button of the player window after the bar;
 # Space on the open button opens the file-open dialog; the list's focus names
-# the chosen file; the command menu opens on its first item, its items named
+# the chosen file, Enter plays it, Space on the bar's Pause pauses; the
+# command menu opens on its first item, its items named
 # by caption with the shortcut as key binding; Author by Space opens the info
 # window with the focus on its close button, and Space there closes it. Every
 # object told to take the focus is one its parent lists. When the status
@@ -56,8 +57,8 @@ text|Ім’я файлу"
 echo "ok - Tab reaches every shown button after the bar"
 
 # Space on the focused open button opens the file-open dialog.
-for _ in 1 2 3; do key_moves_focus Tab; last_focus_is "$button|Відкрити файл" && break; done
-check "the open button has the focus" last_focus_is "$button|Відкрити файл"
+for _ in 1 2 3 4; do last_focus_is "$button|Відкрити файл" && break; key_moves_focus Tab || true; done
+check "the open button has the focus" eventually 5 last_focus_is "$button|Відкрити файл"
 xdotool key space
 choose_in_dialog "$music/$name"
 check "the chosen file is in the list" eventually 10 a11y_is "list item" "$name" +selected
@@ -66,6 +67,17 @@ check "the chosen file is in the list" eventually 10 a11y_is "list item" "$name"
 xdotool windowactivate --sync "$WID"
 for _ in $(seq 8); do last_focus_is "list item|$name" && break; key_moves_focus Tab || true; done
 check "the list's focus names the chosen file" last_focus_is "list item|$name"
+
+# Enter plays the entry; on the bar, Right and Space pause it.
+xdotool key Return
+check "Enter plays the file" eventually 15 stream_is no
+key_moves_focus Tab || true
+key_moves_focus Tab || true
+check "the bar's Play has the focus" eventually 5 last_focus_is "$button|Відтворити"
+key_moves_focus Right || true
+check "Right: Pause has the focus" eventually 5 last_focus_is "$button|Пауза"
+xdotool key space
+check "Space on Pause pauses" eventually 10 stream_is yes
 
 # The command menu by Shift+F10: a menu whose first item takes the focus;
 # items named by caption alone; the key binding is access key, the keys from
@@ -89,7 +101,7 @@ echo "ok - menu items named by caption, shortcuts as key bindings"
 xdotool key Down
 check "Down: the next item is told" eventually 5 last_focus_is "menu item|Анімал START"
 xdotool key Escape
-check "Escape: the list has the focus again" eventually 5 last_focus_is "list item|$name"
+check "Escape: Pause has the focus again" eventually 5 last_focus_is "$button|Пауза"
 
 # Author by Space: the info window opens on its close button; Space closes
 # it, and Exit, in Author's place, has the focus.
@@ -108,13 +120,13 @@ unlisted=$(awk -F'|' '$1 == "object:state-changed:focused" && $5 == 1 && $4 < 0'
 echo "ok - every focused object has an index in its parent ($(focus_count) focus events)"
 
 # The reader stops: the buttons take the focus no more, and the cycle is
-# the player's own.
+# the player's own (the bar keeps its mark on Pause).
 screen_reader_status false
 check "the speed buttons no longer take the focus" eventually 10 a11y_is "$button" "Відкрити файл" -focusable
 check "the focus left Exit for the list" eventually 10 last_focus_is "list item|$name"
 cycle=$(tab_cycle 4)
 expected="text|Ім’я файлу
-$button|Відтворити
+$button|Пауза
 list|Файли
 list item|$name
 text|Ім’я файлу"
