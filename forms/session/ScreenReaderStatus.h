@@ -7,6 +7,8 @@
 // (TApplication::SetScreenReaderRuns), from which the controls read it. The
 // launcher is only asked when it already runs: the program never starts it.
 // Without a session bus, or without the launcher, no screen reader runs.
+// The toolkit tells only whether any assistive technology listens
+// (QAccessible::isActive: a magnifier or a test tool as well), not this.
 
 #include <QObject>
 #include <QStringList>

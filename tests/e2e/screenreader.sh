@@ -132,6 +132,10 @@ list item|$name
 text|Ім’я файлу"
 [ "$cycle" = "$expected" ] || { printf 'cycle:\n%s\n' "$cycle" >&2; fail "status off: list, line, bar"; }
 echo "ok - status off: the tab cycle is the player's own"
+screen_reader_status true
+check "status on again: the speed buttons take the focus" eventually 10 a11y_is "$button" "Відкрити файл" +focusable
+screen_reader_status false
+check "and off: they do not" eventually 10 a11y_is "$button" "Відкрити файл" -focusable
 xdotool key ctrl+x
 wait_program_end
 check "Ctrl+X ends the program with exit code 0" test "$EXIT_CODE" = 0
