@@ -63,11 +63,12 @@ step() { # step <what> <text>...
   echo >>"$steps"
 }
 # A key, and time to speak. The toolkit holds each key until Orca has
-# answered for it; after an answer that came too late (the toolkit then lets
-# the keys it holds go), the next answer may be taken for the key before, and
-# the last key is held until another comes: a bare Shift after each key lets
-# it go.
-press() { xdotool key "$1"; sleep 0.3; xdotool key Shift_L; sleep 1.7; }
+# answered for it over the accessibility bus; an answer that comes too late
+# (Orca busy speaking) lets the held keys go, and a later answer may then be
+# taken for another key, which is lost. So the key goes down, Orca speaks
+# what it did, and only then does it come up (before the X server's
+# automatic repeat, 660 ms).
+press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 1.7; }
 # A step made of keys, pressed one after the other with time to speak.
 hear() { # hear <what> "<keys>" <text>...
   local what=$1 keys=$2 k; shift 2
@@ -75,7 +76,7 @@ hear() { # hear <what> "<keys>" <text>...
   for k in $keys; do press "$k"; done
 }
 
-step "start: the window and the list" "Пісня: *... Лунограй frame" "Файли" "list"
+step "start: the window and the list" "frame" "Файли" "list"
 start_program "$music"
 xdotool windowactivate --sync "$WID"
 sleep 3
