@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class AccessibleParts {
@@ -24,4 +25,24 @@ public:
 private:
     std::function<QAccessibleInterface*(int)> make_;
     mutable std::vector<QAccessible::Id> ids_;
+};
+
+// An interface whose children are such parts: child() and indexOfChild()
+// answer from them; the interface says how many there are now (childCount).
+template <class Base> class WithAccessibleParts : public Base {
+public:
+    template <class... Args>
+    explicit WithAccessibleParts(std::function<QAccessibleInterface*(int index)> make,
+                                 Args&&... base)
+        : Base(std::forward<Args>(base)...), parts_(std::move(make)) {}
+
+    QAccessibleInterface* child(int index) const override {
+        return parts_.At(index, this->childCount());
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return parts_.IndexOf(child, this->childCount());
+    }
+
+private:
+    AccessibleParts parts_;
 };

@@ -86,19 +86,12 @@ private:
 } // namespace
 
 MediaBarAccessible::MediaBarAccessible(TMediaPlayer* bar)
-    : ControlAccessible(bar, QAccessible::ToolBar), bar_(bar),
-      buttons_([bar](int index) { return new MediaButtonAccessible(bar, index); }) {}
+    : WithAccessibleParts([bar](int index) { return new MediaButtonAccessible(bar, index); }, bar,
+                          QAccessible::ToolBar),
+      bar_(bar) {}
 
 int MediaBarAccessible::childCount() const {
     return int(bar_->VisibleButtons().size());
-}
-
-QAccessibleInterface* MediaBarAccessible::child(int index) const {
-    return buttons_.At(index, childCount());
-}
-
-int MediaBarAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    return buttons_.IndexOf(child, childCount());
 }
 
 QAccessibleInterface* MediaBarAccessible::childAt(int x, int y) const {

@@ -10,17 +10,14 @@
 
 class TMediaPlayer;
 
-class MediaBarAccessible : public ControlAccessible {
+class MediaBarAccessible : public WithAccessibleParts<ControlAccessible> {
 public:
     explicit MediaBarAccessible(TMediaPlayer* bar);
 
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
+    int childCount() const override; // one button for each shown
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 
 private:
     TMediaPlayer* bar_;
-    AccessibleParts buttons_; // one per shown button
 };

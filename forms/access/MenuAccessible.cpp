@@ -105,19 +105,12 @@ private:
 } // namespace
 
 MenuAccessible::MenuAccessible(MenuWindow* menu)
-    : QAccessibleWidget(menu, QAccessible::PopupMenu), menu_(menu),
-      entries_([menu](int index) { return new MenuEntryAccessible(menu, index); }) {}
+    : WithAccessibleParts([menu](int index) { return new MenuEntryAccessible(menu, index); }, menu,
+                          QAccessible::PopupMenu),
+      menu_(menu) {}
 
 int MenuAccessible::childCount() const {
     return int(menu_->actions().size());
-}
-
-QAccessibleInterface* MenuAccessible::child(int index) const {
-    return entries_.At(index, childCount());
-}
-
-int MenuAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    return entries_.IndexOf(child, childCount());
 }
 
 QAccessibleInterface* MenuAccessible::childAt(int x, int y) const {

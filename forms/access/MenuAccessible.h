@@ -13,18 +13,16 @@
 
 class MenuWindow;
 
-class MenuAccessible : public QAccessibleWidget {
+class MenuAccessible : public WithAccessibleParts<QAccessibleWidget> {
 public:
     explicit MenuAccessible(MenuWindow* menu);
 
+    // One entry for each of the menu's, by index: the menu is filled again
+    // at each opening.
     int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 
 private:
     MenuWindow* menu_;
-    // By index: the menu is filled again at each opening.
-    AccessibleParts entries_;
 };
