@@ -8,7 +8,8 @@
 # to Pause and Space pauses; Shift+F10 opens the menu, Escape closes it; Tab
 # to Author and Space shows the info window, Space on its close button closes
 # it. At each step Orca must have said what a user needs to hear.
-# Usage: orca.sh <program> [file to keep the spoken lines in]
+# Usage: orca.sh <program> [file to keep the spoken lines in]; exits with 77
+# where Orca is not installed.
 PROGRAM=$(realpath "$1")
 SPOKEN_COPY=${2:-}
 source "$(dirname "$0")/lib.sh"
@@ -48,6 +49,13 @@ check "Orca runs" kill -0 "$ORCA_PID"
 steps=$E2E_TMP/steps
 : >"$steps"
 now() { date +%H:%M:%S.%6N; }
+# Whether the file's stream at the sound server is held ("yes") or plays
+# ("no"): Orca's speech has a stream of its own there.
+file_stream_is() {
+  test "$(pactl list sink-inputs | awk -v file="\"$name\"" '
+    /Corked:/ { corked = $2 }
+    /media.name = / && index($0, file) { print corked; exit }')" = "$1"
+}
 # A check that does not end the run: the road goes on, so that the run tells
 # what Orca said at every step.
 failed=0
@@ -101,12 +109,12 @@ sleep 2
 hear "Tab, Tab: Author, then the list names the chosen file" "Tab Tab" "Автор push button" "$name"
 step "Enter plays the file"
 press Return
-soft "Enter plays the file" eventually 15 stream_is no
+soft "Enter plays the file" eventually 15 file_stream_is no
 hear "Tab, Tab: the line with the file's name, the bar" "Tab Tab" "$name" "Відтворення tool bar"
 hear "Right: Pause" Right "Пауза push button"
 step "Space pauses"
 press space
-soft "Space on Pause pauses" eventually 40 stream_is yes
+soft "Space on Pause pauses" eventually 15 file_stream_is yes
 hear "Shift+F10: the menu and its first item with its shortcut" shift+F10 "Анімал STOP" "Ctrl+Z"
 hear "Down: the next item" Down "Анімал START"
 hear "Escape: back in the player" Escape
