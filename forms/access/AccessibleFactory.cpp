@@ -4,8 +4,10 @@
 #include "forms/access/AnimateAccessible.h"
 #include "forms/access/ControlAccessible.h"
 #include "forms/access/EditAccessible.h"
+#include "forms/access/FormAccessible.h"
 #include "forms/access/ImageAccessible.h"
 #include "forms/access/MediaBarAccessible.h"
+#include "forms/access/MenuAccessible.h"
 #include "forms/access/SpeedButtonAccessible.h"
 #include "forms/controls/TAnimate.h"
 #include "forms/controls/TEdit.h"
@@ -15,6 +17,7 @@
 #include "forms/controls/TPanel.h"
 #include "forms/controls/TSpeedButton.h"
 #include "forms/core/TForm.h"
+#include "forms/menus/MenuWindow.h"
 
 #include <QAccessible>
 
@@ -34,10 +37,7 @@ QAccessibleInterface* interfaceOf(TControl* control) {
     if (auto* panel = dynamic_cast<TPanel*>(control))
         return new ControlAccessible(panel, QAccessible::Pane,
                                      [panel] { return panel->GetCaption(); });
-    if (auto* form = dynamic_cast<TForm*>(control))
-        return new ControlAccessible(form, form->BorderStyle() == TFormBorderStyle::bsDialog
-                                               ? QAccessible::Dialog
-                                               : QAccessible::Window);
+    if (auto* form = dynamic_cast<TForm*>(control)) return new FormAccessible(form);
     return nullptr;
 }
 
@@ -46,6 +46,7 @@ QAccessibleInterface* interfaceOf(TControl* control) {
 QAccessibleInterface* controlInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (auto* menu = dynamic_cast<MenuWindow*>(widget)) return new MenuAccessible(menu);
     TControl* control = TControl::FromWidget(widget);
     if (!control || control->Widget() != widget) return nullptr;
     return interfaceOf(control);

@@ -8,55 +8,59 @@
 EditAccessible::EditAccessible(TEdit* edit)
     : ControlAccessible(edit, QAccessible::EditableText), edit_(edit) {}
 
-// While its form is still being made or stays hidden, the line answers for
-// itself: its editing widget is made only once the line can be seen or used.
 QAccessibleInterface* EditAccessible::line() const {
-    if (!widget()->isVisible()) return nullptr;
-    return QAccessible::queryAccessibleInterface(edit_->LineEdit());
+    QLineEdit* made = edit_->MadeLineEdit();
+    return made ? QAccessible::queryAccessibleInterface(made) : nullptr;
+}
+
+QAccessible::Role EditAccessible::role() const {
+    return line() ? QAccessible::Client : ControlAccessible::role();
 }
 
 QString EditAccessible::text(QAccessible::Text t) const {
-    // The name and description are the line's own, stored with the layout,
-    // whenever its editing widget was made.
-    if (t == QAccessible::Name || t == QAccessible::Description) return ControlAccessible::text(t);
-    if (QAccessibleInterface* l = line()) return l->text(t);
+    if (line()) return {}; // the editing widget speaks, with the line's texts
     return t == QAccessible::Value ? edit_->GetText() : ControlAccessible::text(t);
 }
 
 void EditAccessible::setText(QAccessible::Text t, const QString& text) {
-    if (QAccessibleInterface* l = line()) l->setText(t, text);
+    if (t == QAccessible::Value && !line()) edit_->SetText(text);
 }
 
 QAccessible::State EditAccessible::state() const {
-    if (QAccessibleInterface* l = line()) return l->state();
-    // The host hands its place in the tab order to the editing widget once
-    // that is made; the line as a whole stays focusable either way.
     QAccessible::State s = ControlAccessible::state();
-    s.focusable = true;
+    // Until the editing widget is made, the host holds the line's place in
+    // the tab order; then the editing widget takes the focus, not the host.
+    s.focusable = !line();
+    s.editable = !line();
     return s;
 }
 
+QStringList EditAccessible::actionNames() const {
+    return line() ? QStringList() : ControlAccessible::actionNames();
+}
+
 void* EditAccessible::interface_cast(QAccessible::InterfaceType t) {
-    QAccessibleInterface* l = line();
-    return l ? l->interface_cast(t) : ControlAccessible::interface_cast(t);
+    return line() ? nullptr : ControlAccessible::interface_cast(t);
 }
 
 int EditAccessible::childCount() const {
-    return 0;
+    return line() ? 1 : 0;
 }
 
-QAccessibleInterface* EditAccessible::child(int) const {
-    return nullptr;
+QAccessibleInterface* EditAccessible::child(int index) const {
+    return index == 0 ? line() : nullptr;
 }
 
-int EditAccessible::indexOfChild(const QAccessibleInterface*) const {
-    return -1;
+int EditAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    return child && child == line() ? 0 : -1;
 }
 
-QAccessibleInterface* EditAccessible::childAt(int, int) const {
-    return nullptr;
+QAccessibleInterface* EditAccessible::childAt(int x, int y) const {
+    QAccessibleInterface* l = line();
+    return l && l->rect().contains(x, y) ? l : nullptr;
 }
 
 QAccessibleInterface* EditAccessible::focusChild() const {
-    return nullptr;
+    QAccessibleInterface* l = line();
+    return l && l->state().focused ? l : nullptr;
 }

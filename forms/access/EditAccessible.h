@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A one-line edit as assistive technology sees it: a text with its stored
-// name and the text the line holds. The editing widget is made when the edit
-// is first used; a screen reader asking about a line that can be seen is such
-// a use, and from then on the editing widget's own interface answers for it.
+// A one-line edit as assistive technology sees it. The editing widget is made
+// when the edit is first used (it is, as soon as its form is shown); until
+// then the line answers for itself: an editable text with its stored name and
+// the text it holds. Once made, the editing widget is what takes the focus
+// and moves the caret, so it is the editable text a screen reader meets,
+// named as the line: the line holds it as its one child, a filler with no
+// name of its own, so that the focused object is one its parent lists.
 
 #include "forms/access/ControlAccessible.h"
 
@@ -13,11 +16,12 @@ class EditAccessible : public ControlAccessible {
 public:
     explicit EditAccessible(TEdit* edit);
 
+    QAccessible::Role role() const override;
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text t, const QString& text) override;
     QAccessible::State state() const override;
+    QStringList actionNames() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
-    // The editing widget is the line itself, not a part of it.
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -25,6 +29,7 @@ public:
     QAccessibleInterface* focusChild() const override;
 
 private:
+    // The editing widget's interface, or nullptr while it is not made.
     QAccessibleInterface* line() const;
     TEdit* edit_;
 };

@@ -86,30 +86,12 @@ private:
 } // namespace
 
 MediaBarAccessible::MediaBarAccessible(TMediaPlayer* bar)
-    : ControlAccessible(bar, QAccessible::ToolBar), bar_(bar) {
-    for (size_t i = 0; i < bar->VisibleButtons().size(); ++i)
-        buttons_.push_back(
-            QAccessible::registerAccessibleInterface(new MediaButtonAccessible(bar, int(i))));
-}
-
-MediaBarAccessible::~MediaBarAccessible() {
-    for (const QAccessible::Id id : buttons_)
-        QAccessible::deleteAccessibleInterface(id);
-}
+    : WithAccessibleParts([bar](int index) { return new MediaButtonAccessible(bar, index); }, bar,
+                          QAccessible::ToolBar),
+      bar_(bar) {}
 
 int MediaBarAccessible::childCount() const {
-    return int(std::min(buttons_.size(), bar_->VisibleButtons().size()));
-}
-
-QAccessibleInterface* MediaBarAccessible::child(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
-    return QAccessible::accessibleInterface(buttons_[size_t(index)]);
-}
-
-int MediaBarAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    for (int i = 0; i < childCount(); ++i)
-        if (this->child(i) == child) return i;
-    return -1;
+    return int(bar_->VisibleButtons().size());
 }
 
 QAccessibleInterface* MediaBarAccessible::childAt(int x, int y) const {

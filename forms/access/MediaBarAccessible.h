@@ -5,25 +5,19 @@
 // (coloured or greyed), focused where the bar's focus mark stands, with a
 // Press action that does what a click on it does.
 
+#include "forms/access/AccessibleParts.h"
 #include "forms/access/ControlAccessible.h"
-
-#include <vector>
 
 class TMediaPlayer;
 
-class MediaBarAccessible : public ControlAccessible {
+class MediaBarAccessible : public WithAccessibleParts<ControlAccessible> {
 public:
     explicit MediaBarAccessible(TMediaPlayer* bar);
-    ~MediaBarAccessible() override;
 
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
+    int childCount() const override; // one button for each shown
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 
 private:
     TMediaPlayer* bar_;
-    // One per shown button, registered with the toolkit for as long as the bar lives.
-    std::vector<QAccessible::Id> buttons_;
 };

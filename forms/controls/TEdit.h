@@ -22,6 +22,8 @@ public:
     void SelectAll();
     // The editing widget, made now if it was not yet.
     QLineEdit* LineEdit() const;
+    // The editing widget when it was made, else nullptr.
+    QLineEdit* MadeLineEdit() const { return edit_; }
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     void ScaleBy(int num, int den) override;

@@ -2,9 +2,11 @@
 #include "forms/controls/TFileListBox.h"
 
 #include "forms/controls/TEdit.h"
+#include "forms/core/AccessibleNotify.h"
 #include "forms/core/SyntheticBold.h"
 #include "forms/core/TApplication.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -76,7 +78,30 @@ protected:
         if (after >= 0 && after != before) owner_->ClickItem(after);
     }
 
+    void focusInEvent(QFocusEvent* e) override {
+        QListView::focusInEvent(e);
+        // The toolkit tells of the list's own focus once this returns; the
+        // selected entry's focus follows it, so that a screen reader names
+        // the entry and not only the list.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus()) tellCurrentEntry();
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
+    void tellCurrentEntry() {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !QAccessible::isActive()) return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        QAccessibleInterface* entry =
+            table ? table->cellAt(current.row(), current.column()) : nullptr;
+        if (entry) NotifyAccessiblePart(this, list->indexOfChild(entry), QAccessible::Focus);
+    }
+
     TFileListBox* owner_;
 };
 

@@ -6,9 +6,11 @@
 #include "forms/core/TApplication.h"
 #include "forms/graphics/Glyph.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 class SpeedButtonWidget : public QWidget {
 public:
@@ -16,16 +18,20 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
-    bool held = false;   // the left button went down over the button
-    bool inside = false; // and the pointer is still over it
+    bool held = false;      // the left button went down over the button
+    bool inside = false;    // and the pointer is still over it
+    bool spaceHeld = false; // Space went down while the button had the focus
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QStyleOptionButton opt;
         opt.initFrom(this);
-        const bool down = held && inside;
+        const bool down = owner_->Down();
         opt.state |= down ? (QStyle::State_Sunken | QStyle::State_On) : QStyle::State_Raised;
+        // The focus mark is drawn below, only while the button has the focus
+        // (a screen reader runs); the face itself is drawn without it.
+        opt.state &= ~QStyle::State_HasFocus;
         style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
 
         // Content centred; when held down the glyph moves one pixel to the right.
@@ -46,6 +52,36 @@ protected:
             DrawText(p, QRect(x, 0, textW, height()), Qt::AlignVCenter | Qt::AlignLeft, caption,
                      owner_->EffectiveFont().SynthesisedBold());
         }
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(3, 3, -3, -3);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
+    }
+    // Space presses the focused button as the left mouse button does: held
+    // down while the key is, fired as it is let go; Enter fires at once.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Space && !e->modifiers()) {
+            if (!e->isAutoRepeat()) spaceHeld = true, update();
+        } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                   !(e->modifiers() & ~Qt::KeypadModifier)) {
+            if (!e->isAutoRepeat()) owner_->Click();
+        } else {
+            e->ignore();
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (e->key() != Qt::Key_Space || e->isAutoRepeat() || !spaceHeld) return e->ignore();
+        spaceHeld = false;
+        update();
+        owner_->Click();
+    }
+    void focusInEvent(QFocusEvent* e) override { update(), QWidget::focusInEvent(e); }
+    void focusOutEvent(QFocusEvent* e) override {
+        spaceHeld = false; // a press that lost the focus is no press
+        update();
+        QWidget::focusOutEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return e->ignore();
@@ -82,7 +118,31 @@ void TSpeedButton::SetCaption(const QString& c) {
 }
 
 bool TSpeedButton::Down() const {
-    return button_->held && button_->inside;
+    return (button_->held && button_->inside) || button_->spaceHeld;
+}
+
+// A focused button that hides hands the focus to the shown button in its
+// place (expand and collapse share theirs, as Author and Exit do), so that
+// the focus stays where it was for whoever follows it.
+void TSpeedButton::SetVisible(const bool& v) {
+    if (!v && button_->window()->focusWidget() == button_ && Parent()) {
+        for (TControl* c : Parent()->Controls()) {
+            QWidget* w = c->Widget();
+            if (c != this && dynamic_cast<TSpeedButton*>(c) && !w->isHidden() &&
+                w->geometry() == button_->geometry() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    TControl::SetVisible(v);
+}
+
+// The keyboard reaches the button only while a screen reader runs; even then
+// a mouse click leaves the focus where it is.
+bool TSpeedButton::FocusForScreenReader(bool runs) {
+    button_->setFocusPolicy(runs ? Qt::TabFocus : Qt::NoFocus);
+    return runs;
 }
 
 void TSpeedButton::Click() {

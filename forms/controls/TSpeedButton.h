@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A raised push-button face that never takes the keyboard focus. Its glyph or
-// caption is centred; it fires OnClick when the left button, pressed over it,
-// is released over it.
+// A raised push-button face that takes no keyboard focus, unless a screen
+// reader runs. Its glyph or caption is centred; it fires OnClick when the left
+// button, pressed over it, is released over it, and, while it has the focus,
+// on Space and Enter, drawing a focus mark meanwhile.
 
 #include "forms/core/TControl.h"
 
@@ -25,6 +26,8 @@ public:
 
     bool SetProperty(const QString& name, const LayoutValue& value) override;
     bool SetEvent(const QString& name, TNotifyEvent handler) override;
+    bool FocusForScreenReader(bool runs) override;
+    void SetVisible(const bool& v) override;
 
 private:
     friend class SpeedButtonWidget;

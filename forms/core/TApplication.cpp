@@ -247,6 +247,14 @@ void TApplication::SetTitle(const QString& t) {
     taskbar_->setTitle(t);
 }
 
+void TApplication::SetScreenReaderRuns(bool runs) {
+    if (runs == screenReaderRuns_) return;
+    screenReaderRuns_ = runs;
+    // Every form the application owns, also one made apart from CreateForm.
+    for (TComponent* owned : Components())
+        if (auto* form = dynamic_cast<TForm*>(owned)) form->FollowScreenReader();
+}
+
 void TApplication::addForm(TForm* form) {
     forms_.push_back(form);
     OwnByApplication(form->Widget());

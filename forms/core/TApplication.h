@@ -81,6 +81,13 @@ public:
     // The program's taskbar and task-switcher entry; owns every other window.
     TaskbarWindow& Taskbar() { return *taskbar_; }
 
+    // Whether a screen reader runs, as the desktop says (the session room
+    // follows it). While one runs, controls that the keyboard does not reach
+    // otherwise (speed buttons) take the focus, and menus highlight their
+    // first item as they open; otherwise nothing of this applies.
+    bool ScreenReaderRuns() const { return screenReaderRuns_; }
+    void SetScreenReaderRuns(bool runs);
+
     // Hooks for the rooms above the core. An event filter that sees every
     // event ahead of every widget (the menus' shortcuts), kept while it lives;
     // the hint display still sees every key first.
@@ -107,6 +114,7 @@ private:
     QString title_;
     bool terminated_ = false;
     bool painted_ = false;
+    bool screenReaderRuns_ = false;
     std::vector<std::function<void()>> afterFirstPaint_;
 };
 

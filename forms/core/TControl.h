@@ -103,6 +103,13 @@ public:
     QString AccessibleDescription() const;
     // Called once the form has its final layout (after scaling).
     virtual void LayoutDone() {}
+    // While a screen reader runs, a control that the stored tab order leaves
+    // out (a speed button) may take the keyboard focus as well. Follows
+    // whether one runs; true when the control takes the focus now.
+    virtual bool FocusForScreenReader(bool runs) {
+        (void)runs;
+        return false;
+    }
     // Multiplies place, size and own font by num/den (the layout scaling).
     virtual void ScaleBy(int num, int den);
     const std::vector<TControl*>& Controls() const { return controls_; }

@@ -109,17 +109,21 @@ protected:
             if (main && main != form_ && main->Widget()->isVisible())
                 main->Widget()->activateWindow();
         }
-        if (e->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget()) {
-            // Activation gives the focus to the first control in tab order that takes it.
-            for (TControl* c : form_->TabList()) {
-                QWidget* w = c->Widget();
-                if (w->isEnabled() && !w->isHidden() && w->focusPolicy() != Qt::NoFocus) {
-                    w->setFocus(Qt::ActiveWindowFocusReason);
-                    break;
-                }
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget())
+            focusFirst(); // activation gives the focus to the first control that takes it
+        QWidget::changeEvent(e);
+    }
+
+public:
+    // Gives the focus to the first control in focus order that takes it.
+    void focusFirst() {
+        for (TControl* c : form_->FocusOrder()) {
+            QWidget* w = c->Widget();
+            if (w->isEnabled() && !w->isHidden() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::ActiveWindowFocusReason);
+                break;
             }
         }
-        QWidget::changeEvent(e);
     }
 
 private:
@@ -343,6 +347,45 @@ void TForm::Loaded() {
     Changed();
     for (TComponent* c : Components())
         if (auto* control = dynamic_cast<TControl*>(c)) control->LayoutDone();
+    FollowScreenReader();
+}
+
+namespace {
+// The controls that take the focus while a screen reader runs, besides the
+// tab order, each told whether one runs; depth first.
+void followScreenReader(const TControl& container, bool runs, std::vector<TControl*>& joined) {
+    for (TControl* c : container.Controls()) {
+        if (c->FocusForScreenReader(runs)) joined.push_back(c);
+        followScreenReader(*c, runs, joined);
+    }
+}
+} // namespace
+
+void TForm::FollowScreenReader() {
+    const bool runs = Application && Application->ScreenReaderRuns();
+    std::vector<TControl*> joined;
+    followScreenReader(*this, runs, joined);
+    const auto above = [this](const TControl* a, const TControl* b) {
+        const QPoint pa = a->Widget()->mapTo(window_, QPoint(0, 0));
+        const QPoint pb = b->Widget()->mapTo(window_, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    };
+    std::stable_sort(joined.begin(), joined.end(), above);
+    focusOrder_ = tabList_;
+    // Each joins the window's focus chain after the last stop before it; the
+    // toolkit skips those hidden, so each pair of buttons in one place is
+    // reached by the one in view.
+    QWidget* last = nullptr;
+    for (TControl* c : tabList_)
+        if (c->Widget()->focusPolicy() != Qt::NoFocus) last = c->Widget();
+    for (TControl* c : joined) {
+        if (last) QWidget::setTabOrder(last, c->Widget());
+        last = c->Widget();
+        focusOrder_.push_back(c);
+    }
+    // A control that took the focus only for the screen reader hands it on.
+    const QWidget* focused = window_->focusWidget();
+    if (focused && focused->focusPolicy() == Qt::NoFocus) window_->focusFirst();
 }
 
 void TForm::ScaleBy(int num, int den) {

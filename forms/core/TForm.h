@@ -52,6 +52,11 @@ public:
     void Close();
     // The controls in tab order, made whole after reading.
     const std::vector<TControl*>& TabList() const { return tabList_; }
+    // The tab order, then, while a screen reader runs, the controls that join
+    // it only then (speed buttons), in reading order: top to bottom, left to
+    // right. Made again when the application's setting changes.
+    const std::vector<TControl*>& FocusOrder() const { return focusOrder_; }
+    void FollowScreenReader();
 
     // Files dropped on the window from the desktop, first the one to take.
     // Only a form with an OnDropFiles handler takes drops; it is called once
@@ -101,6 +106,7 @@ private:
     QHash<QString, std::function<bool(TComponent*)>> members_;
     QHash<QString, TNotifyEvent> handlers_;
     std::vector<TControl*> tabList_;
+    std::vector<TControl*> focusOrder_;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     QStringList borderIcons_{QStringLiteral("biSystemMenu"), QStringLiteral("biMinimize"),
                              QStringLiteral("biMaximize")};

@@ -72,6 +72,11 @@ void MenuWindow::Forget(const TMenuItem* item) {
                  static_cast<TMenuItem*>(nullptr));
 }
 
+void MenuWindow::HighlightFirst() {
+    for (QAction* a : actions())
+        if (a->isEnabled() && !a->isSeparator()) return setActiveAction(a);
+}
+
 void MenuWindow::choose(TMenuItem* item) {
     if (!item) return;
     close();

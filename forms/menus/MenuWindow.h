@@ -18,6 +18,8 @@ public:
     QAction* ActionOf(const TMenuItem* item) const;
     // An item is going away: its entry no longer runs anything.
     void Forget(const TMenuItem* item);
+    // Highlights the first entry that can be chosen.
+    void HighlightFirst();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/menus/TPopupMenu.h"
 
+#include "forms/core/TApplication.h"
 #include "forms/menus/MenuKeyRouter.h"
 #include "forms/menus/MenuWindow.h"
 #include "forms/menus/TMenuItem.h"
@@ -21,6 +22,9 @@ void TPopupMenu::Popup(QPoint screenPos) {
     if (!window_) window_ = std::make_unique<MenuWindow>();
     window_->Fill(items_);
     window_->popup(screenPos);
+    // A screen reader follows a menu by its highlighted item: while one runs,
+    // the first item takes the highlight as the menu opens, and is spoken.
+    if (Application && Application->ScreenReaderRuns()) window_->HighlightFirst();
 }
 
 QMenu* TPopupMenu::OpenWindow() const {

@@ -4,6 +4,7 @@
 #include "forms/controls/TMediaPlayer.h"
 #include "forms/core/TApplication.h"
 #include "forms/session/MediaPlayerRemote.h"
+#include "forms/session/ScreenReaderStatus.h"
 
 namespace {
 // The first bar of the first form that has one: the desktop knows one player
@@ -19,5 +20,6 @@ TMediaPlayer* firstBar() {
 } // namespace
 
 void StartDesktopSession() {
+    ScreenReaderStatus::Start();
     if (TMediaPlayer* bar = firstBar()) MediaPlayerRemote::Attach(bar);
 }

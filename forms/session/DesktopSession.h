@@ -5,6 +5,7 @@
 // that the window never waits on the session bus: whatever else of the
 // program talks to the session joins here.
 
-// Gives the first media player bar of the program its remote (the media
-// keys, and the desktop's media controls over MPRIS).
+// Follows whether a screen reader runs, and gives the first media player bar
+// of the program its remote (the media keys, and the desktop's media controls
+// over MPRIS).
 void StartDesktopSession();

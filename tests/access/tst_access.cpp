@@ -22,6 +22,14 @@ QAccessibleInterface* face(TControl* control) {
     return QAccessible::queryAccessibleInterface(control->Widget());
 }
 
+// The interface a screen reader meets for a control: for an edit, its
+// editing widget once that is made (the one child of the edit's own).
+QAccessibleInterface* metByReader(TControl* control) {
+    if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->MadeLineEdit())
+        return QAccessible::queryAccessibleInterface(edit->MadeLineEdit());
+    return face(control);
+}
+
 TControl* control(const QString& form, const QString& name) {
     TForm* owner =
         form == QLatin1String("info") ? static_cast<TForm*>(AboutBox1) : static_cast<TForm*>(Form1);
@@ -173,7 +181,7 @@ void AccessTest::controls() {
     QFETCH(QStringList, actionNames);
     TControl* c = control(form, name);
     QVERIFY(c);
-    QAccessibleInterface* i = face(c);
+    QAccessibleInterface* i = metByReader(c);
     QVERIFY(i && i->isValid());
     QCOMPARE(int(i->role()), role);
     if (name != QLatin1String("Form1")) // the player's title is the caption refresh's
@@ -184,7 +192,8 @@ void AccessTest::controls() {
     // Each shown control is where its widget is, under its parent's interface.
     if (c->Widget()->isVisible())
         QCOMPARE(i->rect(), QRect(c->Widget()->mapToGlobal(QPoint(0, 0)), c->Widget()->size()));
-    if (c->Parent()) QCOMPARE(i->parent(), face(c->Parent()));
+    if (c->Parent()) QCOMPARE(face(c)->parent(), face(c->Parent()));
+    if (i != face(c)) QCOMPARE(face(c)->indexOfChild(i), 0);
 }
 
 void AccessTest::barButtons() {
@@ -270,18 +279,20 @@ void AccessTest::animationStateFollowsPlaying() {
     QCOMPARE(states(i), QString("animated"));
 }
 
-// The line reads as it stands, before and after its editing widget is made,
-// and the editing widget is the line itself, not a part of it.
+// The line reads as it stands. Its editing widget is the editable text a
+// screen reader meets, named as the line: the line's one child.
 void AccessTest::editLineReadsItsText() {
     QAccessibleInterface* i = face(Form1->Edit1);
-    QCOMPARE(i->childCount(), 0);
-    QAccessibleTextInterface* text = i->textInterface();
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Form1->Edit1->LineEdit());
+    QCOMPARE(i->childCount(), 1);
+    QCOMPARE(i->child(0), line);
+    QCOMPARE(line->parent(), i);
+    QAccessibleTextInterface* text = line->textInterface();
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QString("*... Лунограй"));
     Form1->Edit1->Text = "пісня.wav";
     QCOMPARE(text->text(0, text->characterCount()), QString("пісня.wav"));
-    QCOMPARE(i->text(QAccessible::Value), QString("пісня.wav"));
-    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Form1->Edit1->LineEdit());
+    QCOMPARE(line->text(QAccessible::Value), QString("пісня.wav"));
     QCOMPARE(line->text(QAccessible::Name), QString("Ім’я файлу"));
     QCOMPARE(int(line->role()), int(QAccessible::EditableText));
     // A hint given at run time reaches the editing widget as well.
@@ -292,7 +303,8 @@ void AccessTest::editLineReadsItsText() {
     Form1->Widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
     Form1->Edit1->LineEdit()->setFocus();
-    QTRY_VERIFY(i->state().focused);
+    QTRY_VERIFY(line->state().focused);
+    QCOMPARE(i->focusChild(), line);
     Form1->Edit1->Text = "*... Лунограй";
 }
 
@@ -301,7 +313,7 @@ void AccessTest::editLineReadsItsText() {
 void AccessTest::editLineOfAHiddenForm() {
     std::unique_ptr<TForm1> hidden(new TForm1(Application));
     hidden->ReadLayout();
-    QAccessibleInterface* i = face(hidden->Edit1);
+    QAccessibleInterface* i = metByReader(hidden->Edit1);
     QCOMPARE(i->text(QAccessible::Name), QString("Ім’я файлу"));
     QCOMPARE(i->text(QAccessible::Value), QString("*... Лунограй"));
     QCOMPARE(int(i->role()), int(QAccessible::EditableText));

@@ -10,14 +10,7 @@
 # states in the tree follow. The Exit button's Press ends the program.
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
-start_display
-start_accessibility_bus
-start_sound_server
-
-music=$E2E_TMP/music
-mkdir -p "$music"
-name=tone.wav
-make_tone "$music/$name" 60
+start_accessible_desktop 60
 
 start_program "$music"
 client_geometry "$WID"

@@ -7,6 +7,13 @@
                                      actions, text
   atspi.py press PID ROLE NAME       runs the Press action of the first shown
                                      object of that role and name
+  atspi.py menu PID                  waits for a menu item of the program to
+                                     take the focus, then prints each entry
+                                     of its menu: "role|name|key binding|index
+                                     in parent", the menu's own line first
+  atspi.py watch PID                 prints a line for every event of the
+                                     program, until killed:
+                                     "type|role|name|index in parent|detail1"
   atspi.py events PID                prints a line for each object of the
                                      program that gains the focus
                                      ("focused|role|name|1"), turns enabled or
@@ -97,6 +104,59 @@ def press(pid, role, name):
     sys.exit(f"no shown {role} named {name!r} with a Press action")
 
 
+def key_binding(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return ""
+    for i in range(action.nActions):
+        if action.getName(i) == "Press":
+            return action.getKeyBinding(i)
+    return ""
+
+
+def menu(pid):
+    # An open menu is a window of its own that the application does not
+    # list: it is reached through its focused item.
+    def seen(event):
+        try:
+            source = event.source
+            if source.get_process_id() != pid or event.detail1 != 1 or \
+                    source.getRoleName() != "menu item":
+                return
+            parent = source.parent
+            lines = [f"{parent.getRoleName()}|{parent.name}||{parent.getIndexInParent()}"]
+            for entry in parent:
+                lines.append("|".join([entry.getRoleName(), entry.name, key_binding(entry),
+                                       str(entry.getIndexInParent())]))
+        except GLib.GError:  # the menu went before it was read
+            return
+        print("\n".join(lines), flush=True)
+        pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(seen, "object:state-changed:focused")
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
+def watch(pid):
+    def seen(event):
+        try:
+            source = event.source
+            if source.get_process_id() != pid:
+                return
+            fields = [event.type, source.getRoleName(), source.name,
+                      str(source.getIndexInParent()), str(event.detail1)]
+        except GLib.GError:  # the object went before its event was read
+            return
+        print("|".join(f.replace("|", "/").replace("\n", " ") for f in fields), flush=True)
+
+    for kind in ("object", "window", "focus"):
+        pyatspi.Registry.registerEventListener(seen, kind)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
 def events(pid):
     def seen(event):
         try:
@@ -127,6 +187,10 @@ def main():
         tree(pid)
     elif command == "press":
         press(pid, sys.argv[3], sys.argv[4])
+    elif command == "menu":
+        menu(pid)
+    elif command == "watch":
+        watch(pid)
     elif command == "events":
         events(pid)
     else:

@@ -352,6 +352,26 @@ start_accessibility_bus() {
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
+# What the screen-reader tests start from: a display, the accessibility bus,
+# a sound server, and a folder $music holding a tone $name lasting $1 seconds.
+start_accessible_desktop() {
+  start_display
+  start_accessibility_bus
+  start_sound_server
+  music=$E2E_TMP/music
+  mkdir -p "$music"
+  name=tone.wav
+  make_tone "$music/$name" "$1"
+}
+
+# Sets the screen-reader status of the accessibility bus (true or false), as
+# the desktop does when a screen reader starts or stops.
+screen_reader_status() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled \
+    "variant:boolean:$1" >/dev/null
+}
+
 # The program's accessibility tree, one object a line:
 # depth|role|name|description|states|actions|text.
 A11Y="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/atspi.py"
