@@ -88,7 +88,10 @@ step "start: the window and the list" "frame" "Файли" "list"
 start_program "$music"
 xdotool windowactivate --sync "$WID"
 sleep 3
-hear "Tab: the file-name line, an editable text with its text" Tab "Ім’я файлу text" "*... Лунограй"
+# The line comes with all its text selected, and over AT-SPI it gives that
+# selection whole (0 to 13, "*... Лунограй"); Orca 43 still speaks a selection
+# on focus one character short ("*... Луногра selected", "tone.wa selected").
+hear "Tab: the file-name line, an editable text with its text" Tab "Ім’я файлу text" "*... Луногра"
 hear "Tab: the bar and its Play" Tab "Відтворення tool bar" "Відтворити push button"
 hear "Tab: the expand button" Tab "Показати список push button"
 hear "Tab: the open button" Tab "Відкрити файл push button"
@@ -97,7 +100,7 @@ press space
 # The path typed at a pace at which each key's round over the accessibility
 # bus (to Orca and back) ends before the next: a key answered late may be
 # taken for another and lost.
-DWID=$(timeout 10 xdotool search --sync --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
+DWID=$(find_window 10 --onlyvisible --name '^(Відкрити|Open)$' | head -n1) ||
   fail "the file-open dialog did not appear"
 sleep 2
 xdotool type --delay 250 "$music/$name"
