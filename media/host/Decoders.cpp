@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/Decoders.h"
 
+#include "media/host/DecoderSetup.h"
 #include "media/host/Sinks.h"
 
 #include <cstdint>
@@ -12,13 +13,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-void preferLightDecoders() {
-    GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
-    if (!mpg123) return;
-    gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
-    gst_object_unref(mpg123);
-}
 
 namespace {
 

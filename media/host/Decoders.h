@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Choices among GStreamer's decoders made for this host only, and the plugins
-// it loads ahead.
+// The plugins the host loads ahead.
 
-// MPEG audio (layers 1 to 3) goes to mpg123 rather than libav: both rank
-// equal in GStreamer 1.22, where the name decides for libav, whose library
-// and its dependencies take some 80 ms to load: the first click's sound would
-// wait for them.
-void preferLightDecoders();
 // Loads the plugins that most files need, while the host waits for its
 // first open.
 void loadCommonPlugins();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/Player.h"
 
+#include "media/host/DecoderSetup.h"
+#include "media/host/ErrorClass.h"
 #include "media/host/PictureOwner.h"
 #include "media/host/Sandbox.h"
 #include "media/host/Sinks.h"
@@ -58,28 +60,6 @@ guint playFlags(std::initializer_list<const char*> names) {
 
 std::int64_t toMs(gint64 ns) {
     return ns / GST_MSECOND;
-}
-
-Failure classify(const GError* error, bool missingPlugin) {
-    if (missingPlugin) return Failure::NoDecoder;
-    if (error->domain == GST_RESOURCE_ERROR) {
-        switch (error->code) {
-        case GST_RESOURCE_ERROR_NOT_FOUND:
-            return Failure::NotFound;
-        case GST_RESOURCE_ERROR_OPEN_READ:
-        case GST_RESOURCE_ERROR_READ:
-        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
-            return Failure::CannotRead;
-        default:
-            return Failure::NotMedia;
-        }
-    }
-    if (error->domain == GST_STREAM_ERROR && error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND)
-        return Failure::NoDecoder;
-    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
-        return Failure::NoDecoder;
-    return Failure::NotMedia;
 }
 
 } // namespace
@@ -300,12 +280,7 @@ void Player::onWindowClosed() {
 }
 
 void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory) return;
-    const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    if (std::strcmp(name, "fluiddec") == 0)
-        if (const char* soundfont = midiSoundfont())
-            g_object_set(element, "soundfont", soundfont, nullptr);
+    setUpDecoderElement(element);
 }
 
 void Player::finishOpen() {
@@ -569,7 +544,7 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
 void Player::onError(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    const Failure failure = classify(error, missingPlugin_);
+    const Failure failure = classifyError(error, missingPlugin_);
     g_clear_error(&error);
     if (openRequest_) {
         // A display that cannot show the picture must not fail the open:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/ProcessSetup.h"
 
+#include "media/host/Environment.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -34,11 +36,6 @@ int takeProtocolChannel(pid_t parent) {
 }
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 bool hasUserRegistry() {
     std::string cacheHome = environment("XDG_CACHE_HOME");
@@ -95,12 +92,9 @@ void chooseRegistryCache() {
 
 void keepSoundServerFilesOutOfHome() {
     if (!environment("PULSE_COOKIE").empty()) return;
-    std::string config = environment("XDG_CONFIG_HOME");
-    const std::string home = environment("HOME");
-    if (config.empty() && !home.empty()) config = home + "/.config";
     struct stat info {};
-    for (const std::string& cookie : {config + "/pulse/cookie", home + "/.pulse-cookie"})
-        if (!cookie.empty() && cookie[0] == '/' && stat(cookie.c_str(), &info) == 0) return;
+    for (const std::string& cookie : soundServerCookies())
+        if (cookie[0] == '/' && stat(cookie.c_str(), &info) == 0) return;
     const std::string folder = privateRuntimeFolder();
     if (!folder.empty()) setenv("PULSE_COOKIE", (folder + "/pulse-cookie").c_str(), 1);
 }

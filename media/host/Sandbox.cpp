@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/Sandbox.h"
 
+#include "media/host/Environment.h"
+#include "media/host/Landlock.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -23,40 +26,6 @@
 namespace sandbox {
 
 namespace {
-
-// Landlock's rights, rule types and ruleset, written out here for every ABI:
-// a system's headers know only the ABI of the kernel it was built with.
-enum : std::uint64_t {
-    fsExecute = 1ull << 0,
-    fsWriteFile = 1ull << 1,
-    fsReadFile = 1ull << 2,
-    fsReadDir = 1ull << 3,
-    fsRemoveDir = 1ull << 4,
-    fsRemoveFile = 1ull << 5,
-    fsMakeChar = 1ull << 6,
-    fsMakeDir = 1ull << 7,
-    fsMakeReg = 1ull << 8,
-    fsMakeSock = 1ull << 9,
-    fsMakeFifo = 1ull << 10,
-    fsMakeBlock = 1ull << 11,
-    fsMakeSym = 1ull << 12,
-    fsRefer = 1ull << 13,    // ABI 2
-    fsTruncate = 1ull << 14, // ABI 3
-};
-enum : std::uint64_t { netBindTcp = 1ull << 0, netConnectTcp = 1ull << 1 }; // ABI 4
-enum : std::uint64_t { scopeSignal = 1ull << 1 };                           // ABI 6
-constexpr int rulePathBeneath = 1;
-constexpr unsigned createRulesetVersion = 1u << 0;
-
-struct RulesetAttr {
-    std::uint64_t handledFs = 0;
-    std::uint64_t handledNet = 0;
-    std::uint64_t scoped = 0;
-};
-struct [[gnu::packed]] PathBeneathAttr {
-    std::uint64_t allowed;
-    std::int32_t parentFd;
-};
 
 // The system's own folders that GStreamer, its plugins, the fonts, the sound
 // font and the display and sound libraries read.
@@ -122,37 +91,15 @@ bool restrictOtherThreads(int ruleset) {
     return threadsFailed == 0 && threadsRestricted == static_cast<int>(asked.size());
 }
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 // Applies a ruleset that forbids `handled` except under the given paths
-// (each with the rights given with it).
-bool restrict(const RulesetAttr& attr, std::size_t attrSize,
-              const std::vector<std::pair<std::string, std::uint64_t>>& allowed,
+// (each with the rights given with it), to every thread.
+bool restrict(landlock::Handled handled, int abi, const landlock::Allowed& allowed,
               std::vector<std::string>& problems) {
-    const int ruleset = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attr, attrSize, 0));
-    if (ruleset < 0) {
-        problems.push_back(std::string("Landlock ruleset: ") + std::strerror(errno));
-        return false;
-    }
-    for (const auto& [path, rights] : allowed) {
-        const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-        if (fd < 0) continue; // what does not exist needs no rule
-        struct stat info {};
-        fstat(fd, &info);
-        // A file takes only the rights that apply to files.
-        const std::uint64_t fileRights = fsExecute | fsWriteFile | fsReadFile | fsTruncate;
-        PathBeneathAttr rule{S_ISDIR(info.st_mode) ? rights : rights & fileRights, fd};
-        rule.allowed &= attr.handledFs;
-        if (rule.allowed && syscall(SYS_landlock_add_rule, ruleset, rulePathBeneath, &rule, 0) != 0)
-            problems.push_back("Landlock rule for " + path + ": " + std::strerror(errno));
-        close(fd);
-    }
+    const int ruleset = landlock::makeRuleset(handled, abi, allowed, problems);
+    if (ruleset < 0) return false;
     if (!restrictOtherThreads(ruleset))
         problems.push_back("Landlock: not every thread of the host applied it");
-    const bool applied = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    const bool applied = landlock::restrictSelf(ruleset);
     if (!applied) problems.push_back(std::string("Landlock: ") + std::strerror(errno));
     close(ruleset);
     return applied;
@@ -236,8 +183,7 @@ bool spareDone = false, fileDone = false;
 } // namespace
 
 int landlockAbi() {
-    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, createRulesetVersion);
-    return abi > 0 ? static_cast<int>(abi) : 0;
+    return landlock::abi();
 }
 
 std::vector<std::string> readableFiles(const std::string& file) {
@@ -250,14 +196,8 @@ std::vector<std::string> readableFiles(const std::string& file) {
     if (const std::string alsa = environment("ALSA_CONFIG_PATH"); !alsa.empty())
         files.push_back(alsa);
     if (!home.empty()) files.push_back(home + "/.asoundrc");
-    if (const std::string cookie = environment("PULSE_COOKIE"); !cookie.empty()) {
-        files.push_back(cookie);
-    } else {
-        std::string config = environment("XDG_CONFIG_HOME");
-        if (config.empty() && !home.empty()) config = home + "/.config";
-        if (!config.empty()) files.push_back(config + "/pulse/cookie");
-        if (!home.empty()) files.push_back(home + "/.pulse-cookie");
-    }
+    for (std::string& cookie : soundServerCookies())
+        files.push_back(std::move(cookie));
     return files;
 }
 
@@ -270,22 +210,14 @@ Outcome lockDownSpare() {
         out.problems.push_back("no_new_privs: " + std::string(std::strerror(errno)));
     out.landlockAbi = landlockAbi();
     if (out.landlockAbi > 0) {
-        RulesetAttr attr;
-        attr.handledFs = fsExecute | fsWriteFile | fsRemoveDir | fsRemoveFile | fsMakeChar |
-                         fsMakeDir | fsMakeReg | fsMakeSock | fsMakeFifo | fsMakeBlock | fsMakeSym;
-        if (out.landlockAbi >= 2) attr.handledFs |= fsRefer;
-        if (out.landlockAbi >= 3) attr.handledFs |= fsTruncate;
-        std::size_t size = sizeof attr.handledFs;
-        if (out.landlockAbi >= 4) {
-            attr.handledNet = netBindTcp | netConnectTcp;
-            size = offsetof(RulesetAttr, scoped);
-        }
-        if (out.landlockAbi >= 6) {
-            attr.scoped = scopeSignal;
-            size = sizeof attr;
-        }
+        using namespace landlock;
+        Handled handled;
+        handled.fs = allFsRights(out.landlockAbi) & ~(fsReadFile | fsReadDir | fsIoctlDev);
+        handled.net = netBindTcp | netConnectTcp;
+        handled.scoped = scopeSignal;
         // The device nodes it plays into (a sound card) stay writable.
-        out.landlockFiles = restrict(attr, size, {{"/dev", fsWriteFile}}, out.problems);
+        out.landlockFiles =
+            restrict(handled, out.landlockAbi, {{"/dev", fsWriteFile}}, out.problems);
         out.landlockTcp = out.landlockFiles && out.landlockAbi >= 4;
     } else {
         out.problems.push_back("Landlock: not offered by this kernel");
@@ -301,14 +233,14 @@ Outcome lockDownForFile(const std::string& file) {
     fileDone = true;
     out.landlockFiles = false;
     if (out.landlockAbi == 0) return out;
-    RulesetAttr attr;
-    attr.handledFs = fsReadFile | fsReadDir;
-    std::vector<std::pair<std::string, std::uint64_t>> allowed;
+    using namespace landlock;
+    Allowed allowed;
     for (const char* folder : systemFolders)
         allowed.emplace_back(folder, fsReadFile | fsReadDir);
     for (const std::string& readable : readableFiles(file))
         allowed.emplace_back(readable, fsReadFile);
-    out.landlockFiles = restrict(attr, sizeof attr.handledFs, allowed, out.problems);
+    out.landlockFiles =
+        restrict({fsReadFile | fsReadDir, 0, 0}, out.landlockAbi, allowed, out.problems);
     return out;
 }
 

@@ -6,6 +6,7 @@
 // arguments; ends when the channel closes.
 
 #include "media/host/Channel.h"
+#include "media/host/DecoderSetup.h"
 #include "media/host/Decoders.h"
 #include "media/host/PictureOwner.h"
 #include "media/host/Player.h"
