@@ -394,9 +394,12 @@ void Player::halt(Id id, Mode mode) {
         // flushing seek there, which also gives it a fresh sound stream
         // (PulseAudio's sink, uncorked right after a cork, may never start
         // its stream again, the state saying playing all along).
-        lastPositionMs_ = positionMs();
-        heldPositionMs_ = lastPositionMs_;
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+        const std::int64_t position = positionMs();
+        // A pipeline that refuses to pause still plays: the request failed.
+        if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+            return replyError(id, Failure::Playback);
+        lastPositionMs_ = position;
+        heldPositionMs_ = position;
         stopTicks();
     }
     mode_ = mode;
