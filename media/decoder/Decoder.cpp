@@ -116,6 +116,7 @@ void Decoder::handle(const frames::Frame& frame) {
 }
 
 void Decoder::open(int file, bool video) {
+    file_ = file;
     playbin_ = gst_element_factory_make("playbin", nullptr);
     if (!playbin_) return fail(Failure::NoDecoder);
     gst_object_ref_sink(playbin_);
@@ -300,12 +301,19 @@ gboolean Decoder::onBus(GstBus*, GstMessage* message, gpointer self) {
             decoder->missingPlugin_ = true;
         break;
     case GST_MESSAGE_ASYNC_DONE:
-        if (!decoder->prerolled_) decoder->sendFacts();
+        if (!decoder->prerolled_) {
+            decoder->sendFacts();
+        } else if (decoder->afterRestart_) {
+            const frames::SeekTo to = *decoder->afterRestart_;
+            decoder->afterRestart_.reset();
+            decoder->seek(to);
+        }
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         if (decoder->prerolled_) decoder->sendLength();
         break;
     case GST_MESSAGE_EOS: {
+        decoder->ended_ = true;
         std::lock_guard lock(decoder->sending_);
         decoder->send(frames::encode(Type::End));
         break;
@@ -342,16 +350,32 @@ void Decoder::sendLength() {
     send(frames::encodeValue(Type::Length, ms));
 }
 
+bool Decoder::restart() {
+    ended_ = false;
+    gst_element_set_state(playbin_, GST_STATE_READY);
+    lseek(file_, 0, SEEK_SET);
+    return gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
 void Decoder::seek(const frames::SeekTo& to) {
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    bool moved = gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                                  to.startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
-                                  to.stopMs >= 0 ? to.stopMs * GST_MSECOND : GST_CLOCK_TIME_NONE);
-    // Some streams cannot seek (RealMedia without an index, for one); their
-    // start is reached by reading them again from the beginning.
-    if (!moved && to.startMs == 0 && to.stopMs < 0) {
-        gst_element_set_state(playbin_, GST_STATE_READY);
-        moved = gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    bool moved = false;
+    if (ended_) {
+        // Some demuxers lose the head of the stream when they seek from its
+        // end (ASF does): past the end the file is read afresh, and a seek
+        // elsewhere than the start follows once that has prerolled.
+        moved = restart();
+        if (moved && (to.startMs != 0 || to.stopMs >= 0)) {
+            afterRestart_ = to;
+            return;
+        }
+    } else {
+        const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        moved = gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                 to.startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
+                                 to.stopMs >= 0 ? to.stopMs * GST_MSECOND : GST_CLOCK_TIME_NONE);
+        // Some streams cannot seek (RealMedia without an index, for one);
+        // their start is reached by reading them again from the beginning.
+        if (!moved && to.startMs == 0 && to.stopMs < 0) moved = restart();
     }
     // Every buffer of before the seek has left the sinks (a flush waits for
     // them): what follows the marker is from the new place.

@@ -25,12 +25,16 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
+    bool opened() const { return playbin_ != nullptr; }
+
 private:
     static int onReadable(int fd, unsigned condition, void* self);
     bool readCommands();
     void handle(const frames::Frame& frame);
     void open(int file, bool video);
     void seek(const frames::SeekTo& to);
+    // Reads the file again from its start.
+    bool restart();
     void fail(hostproto::Failure failure);
 
     // Any thread: one whole message at a time.
@@ -53,7 +57,11 @@ private:
     frames::FrameReader reader_{frames::FrameReader::Side::FromPlayer};
     std::deque<int> receivedFiles_;
     GstElement* playbin_ = nullptr;
+    int file_ = -1;
     bool prerolled_ = false;
+    // At the end of the stream; a seek then reads the file afresh.
+    bool ended_ = false;
+    std::optional<frames::SeekTo> afterRestart_;
     bool missingPlugin_ = false;
     bool failed_ = false;
     guint progressTick_ = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/decoder/Lockdown.h"
 
-#include "media/host/Landlock.h"
+#include "media/decoder/Landlock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -92,119 +92,34 @@ private:
 
 // The calls decoding needs, as measured on every format the program plays
 // (threads, memory, reading descriptors, waiting, the channel), and no more.
-constexpr const char* plainCalls[] = {"read",
-                                      "readv",
-                                      "pread64",
-                                      "preadv",
-                                      "preadv2",
-                                      "write",
-                                      "writev",
-                                      "lseek",
-                                      "close",
-                                      "fstat",
-                                      "newfstatat",
-                                      "stat",
-                                      "lstat",
-                                      "statx",
-                                      "access",
-                                      "faccessat",
-                                      "faccessat2",
-                                      "readlink",
-                                      "readlinkat",
-                                      "getdents64",
-                                      "getdents",
-                                      "fcntl",
-                                      "dup",
-                                      "dup2",
-                                      "dup3",
-                                      "munmap",
-                                      "mremap",
-                                      "madvise",
-                                      "brk",
-                                      "futex",
-                                      "futex_waitv",
-                                      "set_robust_list",
-                                      "rseq",
-                                      "exit",
-                                      "exit_group",
-                                      "rt_sigaction",
-                                      "rt_sigprocmask",
-                                      "rt_sigreturn",
-                                      "sigaltstack",
-                                      "restart_syscall",
-                                      "gettid",
-                                      "getpid",
-                                      "getppid",
-                                      "getuid",
-                                      "geteuid",
-                                      "getgid",
-                                      "getegid",
-                                      "getresuid",
-                                      "getresgid",
-                                      "getgroups",
-                                      "uname",
-                                      "sysinfo",
-                                      "getrusage",
-                                      "times",
-                                      "clock_gettime",
-                                      "clock_getres",
-                                      "clock_nanosleep",
-                                      "nanosleep",
-                                      "gettimeofday",
-                                      "time",
-                                      "sched_yield",
-                                      "sched_getaffinity",
-                                      "sched_getparam",
-                                      "sched_getscheduler",
-                                      "sched_get_priority_max",
-                                      "sched_get_priority_min",
-                                      "poll",
-                                      "ppoll",
-                                      "select",
-                                      "pselect6",
-                                      "epoll_create1",
-                                      "epoll_ctl",
-                                      "epoll_wait",
-                                      "epoll_pwait",
-                                      "eventfd2",
-                                      "pipe2",
-                                      "sendmsg",
-                                      "recvmsg",
-                                      "sendto",
-                                      "recvfrom",
-                                      "shutdown",
-                                      "getsockopt",
-                                      "getrandom",
-                                      "membarrier",
-                                      "set_tid_address",
-                                      "arch_prctl",
-                                      "fadvise64",
-                                      "getcwd",
-                                      "getrlimit"};
+// clang-format off
+constexpr const char* plainCalls[] = {
+    "read", "readv", "pread64", "preadv", "preadv2", "write", "writev", "lseek", "close",
+    "fstat", "newfstatat", "stat", "lstat", "statx", "access", "faccessat", "faccessat2",
+    "readlink", "readlinkat", "getdents64", "getdents", "fcntl", "dup", "dup2", "dup3",
+    "munmap", "mremap", "madvise", "brk", "futex", "futex_waitv", "set_robust_list", "rseq",
+    "exit", "exit_group", "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "sigaltstack",
+    "restart_syscall", "gettid", "getpid", "getppid", "getuid", "geteuid", "getgid",
+    "getegid", "getresuid", "getresgid", "getgroups", "uname", "sysinfo", "getrusage",
+    "times", "clock_gettime", "clock_getres", "clock_nanosleep", "nanosleep", "gettimeofday",
+    "time", "sched_yield", "sched_getaffinity", "sched_getparam", "sched_getscheduler",
+    "sched_get_priority_max", "sched_get_priority_min", "poll", "ppoll", "select", "pselect6",
+    "epoll_create1", "epoll_ctl", "epoll_wait", "epoll_pwait", "eventfd2", "pipe2",
+    "sendmsg", "recvmsg", "sendto", "recvfrom", "shutdown", "getsockopt", "getrandom",
+    "membarrier", "set_tid_address", "arch_prctl", "fadvise64", "getcwd", "getrlimit",
+    // Locking its own pages, within the user's limit: libgcrypt, which a
+    // plugin loads, warns in the log without it.
+    "mlock", "munlock"};
 
-// Calls that libraries only probe (memory locking and placement, scheduling
-// classes, file system facts, the mask, a socket's peer): an error, not death.
-constexpr const char* probedCalls[] = {"mlock",
-                                       "mlock2",
-                                       "munlock",
-                                       "mlockall",
-                                       "munlockall",
-                                       "get_mempolicy",
-                                       "set_mempolicy",
-                                       "mbind",
-                                       "sched_getattr",
-                                       "sched_setattr",
-                                       "sched_setaffinity",
-                                       "sched_setscheduler",
-                                       "setpriority",
-                                       "getpriority",
-                                       "ioprio_set",
-                                       "umask",
-                                       "getpeername",
-                                       "getsockname",
-                                       "statfs",
-                                       "fstatfs",
-                                       "memfd_create"};
+// Calls that libraries only probe (memory placement, scheduling classes,
+// file system facts, the mask, a socket's peer, the working folder): an
+// error, not death.
+constexpr const char* probedCalls[] = {
+    "mlock2", "mlockall", "munlockall", "get_mempolicy", "set_mempolicy", "mbind",
+    "sched_getattr", "sched_setattr", "sched_setaffinity", "sched_setscheduler", "setpriority",
+    "getpriority", "ioprio_set", "umask", "getpeername", "getsockname", "statfs", "fstatfs",
+    "memfd_create", "chdir", "fchdir"};
+// clang-format on
 
 bool applySeccomp(Outcome& out) {
     Filter filter;

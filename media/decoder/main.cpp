@@ -7,6 +7,7 @@
 
 #include "media/decoder/Decoder.h"
 #include "media/decoder/Lockdown.h"
+#include "media/decoder/Preload.h"
 #include "media/host/DecoderSetup.h"
 
 #include <csignal>
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
     preferLightDecoders();
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     Decoder decoder(channel, loop);
+    // Until its file comes, it loads what decoding will want.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+            return !static_cast<Decoder*>(self)->opened() && preloadNextPlugin();
+        },
+        &decoder, nullptr);
     g_main_loop_run(loop);
     // Without tearing the pipeline down: with a broken stream that can hang.
     _exit(0);

@@ -38,3 +38,8 @@ void setUpDecoderElement(GstElement* element) {
         if (const char* soundfont = midiSoundfont())
             g_object_set(element, "soundfont", soundfont, nullptr);
 }
+
+void loadPluginOf(const char* element) {
+    if (GstElement* made = gst_element_factory_make(element, nullptr))
+        gst_object_unref(gst_object_ref_sink(made));
+}

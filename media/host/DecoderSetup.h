@@ -17,3 +17,6 @@ const char* midiSoundfont();
 
 // For playbin's "element-setup": the MIDI synthesiser gets the soundfont.
 void setUpDecoderElement(GstElement* element);
+
+// Makes an element, which loads its plugin, and drops it at once.
+void loadPluginOf(const char* element);

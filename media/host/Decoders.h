@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The plugins the host loads ahead.
+// What the host gets ready while it waits for its open.
 
-// Loads the plugins that most files need, while the host waits for its
-// first open.
+// Loads the outputs' plugins, while the host waits for its first open.
 void loadCommonPlugins();
-// One step of getting the host ready for its open, a step a call: first a
-// silent preroll and the display sink, then the sound font, then the plugins
-// of the offered formats one at a time; false when all is done. Called while
-// the host waits for its open, so that the open finds them in memory: loading
-// takes long on a busy machine, and an open should not wait for it.
-bool preloadNextPlugin();
+// Gets the outputs ready for the open, while the host waits for it: a
+// silent preroll into the sound output and the display sink found.
+void warmUpOutputs();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "media/host/Landlock.h"
+#include "media/decoder/Landlock.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Landlock's rights and rulesets, written out here for every ABI (a system's
-// headers know only the ABI of the kernel it was built with), shared by the
-// media host's and the media decoder's lock-downs.
+// headers know only the ABI of the kernel it was built with).
 
 #include <cstdint>
 #include <string>
