@@ -358,6 +358,8 @@ bool Decoder::restart() {
 }
 
 void Decoder::seek(const frames::SeekTo& to) {
+    // Damage met before the seek is said again if the stream meets it again.
+    failed_ = false;
     bool moved = false;
     if (ended_) {
         // Some demuxers lose the head of the stream when they seek from its

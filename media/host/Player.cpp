@@ -168,6 +168,7 @@ bool Player::buildOutput(bool videoToDisplay) {
     if (audioSink) watchOutput(audioSink);
     if (videoSink_) watchOutput(videoSink_);
     output_ = std::make_unique<Output>(audioSink, videoSink_);
+    failureQueued_ = false;
     if ((hasAudio_ && !output_->hasAudio()) || (hasVideo_ && !output_->hasVideo())) {
         output_.reset();
         videoSink_ = nullptr;
@@ -413,6 +414,7 @@ void Player::onFrame(frames::Frame& frame) {
 }
 
 void Player::deliver(frames::Frame& frame) {
+    if (failureQueued_) return;
     switch (frame.type) {
     case Type::AudioFormat:
         return output_->setAudioFormat(frame.as<frames::AudioFormat>());
@@ -446,6 +448,12 @@ void Player::onStreams(const frames::Streams& streams) {
 }
 
 void Player::onDecoderFailure(Failure failure) {
+    if (openRequest_ && !streams_) return failOpen(failure);
+    if (output_ && !failureQueued_) {
+        failureQueued_ = true;
+        output_->endOfStream();
+        return;
+    }
     if (openRequest_) return failOpen(failure);
     if (opened_) fail(Failure::Playback);
 }
@@ -620,7 +628,10 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
             player->answerSeek();
         break;
     case GST_MESSAGE_EOS:
-        player->onEndOfStream();
+        if (player->failureQueued_)
+            player->fail(Failure::Playback);
+        else
+            player->onEndOfStream();
         break;
     default:
         break;

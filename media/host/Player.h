@@ -99,6 +99,9 @@ private:
     // from before the seek.
     bool decoderFlushing_ = false;
     bool decoderEnded_ = false;
+    // The decoder failed after what the outputs still play: the play fails
+    // when they get there, as a damaged stretch is heard up to the damage.
+    bool failureQueued_ = false;
     std::optional<frames::Streams> streams_;
     frames::Progress progress_{};
 
