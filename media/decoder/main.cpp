@@ -9,29 +9,26 @@
 #include "media/decoder/Lockdown.h"
 #include "media/decoder/Preload.h"
 #include "media/host/DecoderSetup.h"
+#include "media/host/Environment.h"
+#include "media/host/ProcessSetup.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <gst/gst.h>
 #include <string>
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Only what GStreamer needs to find its plugins and their registry; every
-// address and credential of the session goes. The registry is the host's,
-// already built: the decoder neither scans plugins nor writes it.
+// Only what GStreamer needs to find its plugins and their registry
+// (decoderVariables()); every address and credential of the session goes. The registry is the
+// host's, already built: the decoder neither scans plugins nor writes it.
 std::vector<std::string> keepOnlyGstreamerEnvironment() {
     std::vector<std::pair<std::string, std::string>> kept;
-    for (const char* name :
-         {"GST_REGISTRY", "GST_REGISTRY_1_0", "GST_PLUGIN_SYSTEM_PATH",
-          "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_DEBUG"})
+    for (const char* name : decoderVariables())
         if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
     // The strings the process was started with stay in its memory (and in
     // /proc/<pid>/environ) after clearenv(): they are wiped where they lie.
@@ -41,7 +38,7 @@ std::vector<std::string> keepOnlyGstreamerEnvironment() {
     std::vector<std::string> readable;
     for (const auto& [name, value] : kept) {
         setenv(name.c_str(), value.c_str(), 1);
-        if (name.rfind("GST_DEBUG", 0) != 0 && !value.empty()) {
+        if (name.rfind("GST_REGISTRY", 0) == 0 || name.rfind("GST_PLUGIN", 0) == 0) {
             // Plugin folders are lists; each may be read.
             std::size_t from = 0;
             for (std::size_t to; (to = value.find(':', from)) != std::string::npos; from = to + 1)
@@ -60,27 +57,16 @@ std::vector<std::string> keepOnlyGstreamerEnvironment() {
 } // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
     if (isatty(STDIN_FILENO)) {
         std::fprintf(stderr, "%s: the media decoder of lunohrai, started by its host only\n",
                      argv[0]);
         return 1;
     }
-    // Ends with its host; a session of its own, so no terminal.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1) _exit(0);
+    // Ends with its host, keeps only its channel (moved off stdin) and
+    // stderr, the log the host keeps; a session of its own, so no terminal.
+    const pid_t host = argc > 1 ? static_cast<pid_t>(std::atol(argv[1])) : getppid();
+    const int channel = takeProtocolChannel(host);
     setsid();
-    std::signal(SIGPIPE, SIG_IGN);
-    // Only the channel (moved off stdin) and stderr, the log the host keeps.
-    close_range(3, ~0u, 0);
-    const int channel = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (channel < 0) _exit(1);
-    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        close(null);
-    }
-    dup2(STDERR_FILENO, STDOUT_FILENO);
 
     std::vector<std::string> readable = keepOnlyGstreamerEnvironment();
     if (const char* soundfont = midiSoundfont()) readable.emplace_back(soundfont);

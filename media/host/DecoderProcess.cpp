@@ -27,31 +27,6 @@ std::string decoderExecutable() {
     return path.erase(path.rfind('/') + 1) + "lunohrai-media-decoder";
 }
 
-bool sendAll(int fd, const std::string& message, int file) {
-    std::size_t done = 0;
-    while (done < message.size()) {
-        iovec part{const_cast<char*>(message.data() + done), message.size() - done};
-        msghdr header{};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (file >= 0 && done == 0) {
-            header.msg_control = control;
-            header.msg_controllen = sizeof control;
-            cmsghdr* c = CMSG_FIRSTHDR(&header);
-            c->cmsg_level = SOL_SOCKET;
-            c->cmsg_type = SCM_RIGHTS;
-            c->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(c), &file, sizeof file);
-        }
-        const ssize_t put = sendmsg(fd, &header, MSG_NOSIGNAL);
-        if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 } // namespace
 
 DecoderProcess::DecoderProcess() = default;
@@ -74,9 +49,7 @@ bool DecoderProcess::start() {
     // Only what GStreamer needs to find its plugins and the registry the
     // host has made; no address or credential of the session.
     std::vector<std::string> variables;
-    for (const char* name :
-         {"GST_REGISTRY", "GST_REGISTRY_1_0", "GST_PLUGIN_SYSTEM_PATH",
-          "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_DEBUG"})
+    for (const char* name : decoderVariables())
         if (const std::string value = environment(name); !value.empty())
             variables.push_back(std::string(name) + '=' + value);
     std::vector<char*> envp;
@@ -84,7 +57,9 @@ bool DecoderProcess::start() {
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string program = decoderExecutable();
-    char* argv[] = {program.data(), nullptr};
+    // The host's process id: the decoder ends at once if the host is gone.
+    std::string host = std::to_string(getpid());
+    char* argv[] = {program.data(), host.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -128,13 +103,13 @@ int DecoderProcess::onLog(int fd, unsigned, void* self) {
 bool DecoderProcess::sendOpen(int file, bool video) {
     const std::uint32_t withVideo = video ? 1 : 0;
     return channel_ >= 0 &&
-           sendAll(channel_, frames::encodeValue(frames::Type::Open, withVideo), file);
+           frames::sendMessage(channel_, frames::encodeValue(frames::Type::Open, withVideo), file);
 }
 
 bool DecoderProcess::sendSeek(std::int64_t startMs, std::int64_t stopMs) {
     return channel_ >= 0 &&
-           sendAll(channel_,
-                   frames::encodeValue(frames::Type::Seek, frames::SeekTo{startMs, stopMs}), -1);
+           frames::sendMessage(
+               channel_, frames::encodeValue(frames::Type::Seek, frames::SeekTo{startMs, stopMs}));
 }
 
 void DecoderProcess::reportEnd() {

@@ -18,3 +18,17 @@ std::vector<std::string> soundServerCookies() {
     if (!home.empty()) cookies.push_back(home + "/.pulse-cookie");
     return cookies;
 }
+
+const std::vector<const char*>& decoderVariables() {
+    static const std::vector<const char*> names{"GST_REGISTRY",
+                                                "GST_REGISTRY_1_0",
+                                                "GST_PLUGIN_SYSTEM_PATH",
+                                                "GST_PLUGIN_SYSTEM_PATH_1_0",
+                                                "GST_PLUGIN_PATH",
+                                                "GST_PLUGIN_PATH_1_0",
+                                                "GST_DEBUG",
+                                                "ASAN_OPTIONS",
+                                                "UBSAN_OPTIONS",
+                                                "LSAN_OPTIONS"};
+    return names;
+}

@@ -108,10 +108,21 @@ std::uint64_t Output::picturesQueued() const {
     return video_ ? gst_app_src_get_current_level_bytes(GST_APP_SRC(video_)) : 0;
 }
 
-std::uint64_t Output::audioBytesPerSecond() const {
-    return audioFormat_
-               ? std::uint64_t(audioFormat_->rate) * audioFormat_->channels * frames::bytesPerSample
-               : 192000;
+double Output::audioQueuedSeconds() const {
+    if (!audioFormat_) return 0;
+    const double perSecond =
+        double(audioFormat_->rate) * audioFormat_->channels * frames::bytesPerSample;
+    return double(audioQueued()) / perSecond;
+}
+
+double Output::picturesQueuedSeconds() const {
+    if (!pictureFormat_) return 0;
+    // A stream without a rate shows each picture for 40 ms.
+    const double perSecond =
+        double(pictureBytes()) * (pictureFormat_->fpsNum > 0
+                                      ? double(pictureFormat_->fpsNum) / pictureFormat_->fpsDen
+                                      : 25.0);
+    return double(picturesQueued()) / perSecond;
 }
 
 std::uint64_t Output::pictureBytes() const {

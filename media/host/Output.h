@@ -35,8 +35,10 @@ public:
     // Bytes waiting in each branch's source (0 for a branch it lacks).
     std::uint64_t audioQueued() const;
     std::uint64_t picturesQueued() const;
-    // Bytes of a second of sound, and of one picture, as now set.
-    std::uint64_t audioBytesPerSecond() const;
+    // Seconds of sound and of pictures waiting in each branch's source.
+    double audioQueuedSeconds() const;
+    double picturesQueuedSeconds() const;
+    // Bytes of one picture as now set.
     std::uint64_t pictureBytes() const;
 
     // Where the outputs stand, from the start of what was pushed.

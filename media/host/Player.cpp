@@ -42,6 +42,10 @@ constexpr guint openTickMs = 100;
 constexpr guint readingCheckMs = 20;
 // Decoded data held before the outputs exist, at most.
 constexpr std::uint64_t earlyLimit = 64u << 20;
+// How far ahead the outputs are fed, and how much they may hold at most.
+constexpr double aheadSeconds = 1.0;
+constexpr double maxQueuedSeconds = 5.0;
+constexpr std::uint64_t maxQueuedPictureBytes = 128u << 20;
 // Bytes read from the decoder in one turn of the main loop, at most.
 constexpr std::size_t readPerTurn = 4u << 20;
 
@@ -169,6 +173,7 @@ bool Player::buildOutput(bool videoToDisplay) {
     if (videoSink_) watchOutput(videoSink_);
     output_ = std::make_unique<Output>(audioSink, videoSink_);
     failureQueued_ = false;
+    outputsStarted_ = false;
     if ((hasAudio_ && !output_->hasAudio()) || (hasVideo_ && !output_->hasVideo())) {
         output_.reset();
         videoSink_ = nullptr;
@@ -345,18 +350,17 @@ bool Player::readDecoder() {
 
 bool Player::outputsHoldEnough() const {
     if (!output_) return earlyBytes_ >= earlyLimit;
-    // Up to a second of sound and a few pictures wait in the outputs. One
-    // branch may run further ahead while the other has nothing: a stream's
-    // sound and pictures do not come evenly.
-    const std::uint64_t audio = output_->audioQueued(), video = output_->picturesQueued();
-    const std::uint64_t audioSoft = output_->audioBytesPerSecond();
-    const std::uint64_t videoSoft = std::max<std::uint64_t>(2 * output_->pictureBytes(), 1);
-    const bool audioStarved = output_->hasAudio() && audio == 0;
-    const bool videoStarved = output_->hasVideo() && video == 0;
-    if (audio >= 8 * audioSoft || video >= 4 * videoSoft) return true;
-    if (audio >= audioSoft && !videoStarved) return true;
-    if (video >= videoSoft && !audioStarved) return true;
-    return false;
+    // Reading goes on until each output holds a second ahead (the sound
+    // sink plays out of a 1 s buffer, which must not run dry), or one of
+    // them holds as much as it ever may: a stream's sound and pictures do
+    // not come evenly, and large pictures weigh much.
+    const double audio = output_->audioQueuedSeconds(), video = output_->picturesQueuedSeconds();
+    const std::uint64_t pictureBytes = output_->picturesQueued();
+    if (audio >= maxQueuedSeconds || video >= maxQueuedSeconds ||
+        (pictureBytes >= maxQueuedPictureBytes && pictureBytes >= 2 * output_->pictureBytes()))
+        return true;
+    return (!output_->hasAudio() || audio >= aheadSeconds) &&
+           (!output_->hasVideo() || video >= aheadSeconds);
 }
 
 void Player::holdReading() {
@@ -499,10 +503,19 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         if (!moveTo(start, toMs)) return replyError(id, Failure::Playback);
         stopAtMs_ = toMs;
     }
+    // Resumed: the outputs go on from where they stood. PulseAudio's sink,
+    // uncorked after a cork, may never start its stream again (the state
+    // saying playing all along, the position standing still): outputs that
+    // have played start afresh, and the decoder sends the same samples
+    // again from there.
+    if (!needSeek && mode_ != Mode::Play && heldPositionMs_ && outputsStarted_) {
+        const std::int64_t at = *heldPositionMs_;
+        if (!moveTo(at, stopAtMs_)) return replyError(id, Failure::Playback);
+    }
     if (hasVideo_) window_->show();
     if (gst_element_set_state(output_->pipeline(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
-    // Resumed: the outputs go on from where they stood.
+    outputsStarted_ = true;
     if (heldPositionMs_) lastPositionMs_ = *heldPositionMs_;
     heldPositionMs_.reset();
     atFreshStart_ = false;

@@ -3,7 +3,9 @@
 
 #include "media/protocol/HostProtocol.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace frames {
 
@@ -69,6 +71,31 @@ std::string encode(Type type, const void* payload, std::size_t size) {
     std::memcpy(message.data(), &header, sizeof header);
     if (size) std::memcpy(message.data() + sizeof header, payload, size);
     return message;
+}
+
+bool sendMessage(int channel, const std::string& message, int descriptor) {
+    std::size_t done = 0;
+    while (done < message.size()) {
+        iovec part{const_cast<char*>(message.data() + done), message.size() - done};
+        msghdr header{};
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (descriptor >= 0 && done == 0) {
+            header.msg_control = control;
+            header.msg_controllen = sizeof control;
+            cmsghdr* c = CMSG_FIRSTHDR(&header);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &descriptor, sizeof descriptor);
+        }
+        const ssize_t put = sendmsg(channel, &header, MSG_NOSIGNAL);
+        if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
 }
 
 FrameReader::FrameReader(Side side) : side_(side) {}

@@ -91,6 +91,10 @@ template <class T> std::string encodeValue(Type type, const T& value) {
     return encode(type, &value, sizeof value);
 }
 
+// Writes one message whole to a blocking or non-blocking socket, with a
+// descriptor (SCM_RIGHTS) when one is given; false when the peer is gone.
+bool sendMessage(int channel, const std::string& message, int descriptor = -1);
+
 // One checked message.
 struct Frame {
     Type type;

@@ -130,25 +130,6 @@ bool attempt(Attempt what, const Held& held, const Paths& p) {
     return false;
 }
 
-// A message from the player to the decoder, with a descriptor when given.
-bool sendToDecoder(int channel, const std::string& message, int fd = -1) {
-    iovec part{const_cast<char*>(message.data()), message.size()};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&header);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-    }
-    return sendmsg(channel, &header, MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
-}
-
 // What the decoder told about one file.
 struct Decoded {
     bool ended = false;
@@ -221,7 +202,7 @@ private:
         close(pair[1]);
         const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         const std::uint32_t withVideo = video ? 1 : 0;
-        sendToDecoder(pair[0], frames::encodeValue(frames::Type::Open, withVideo), file);
+        frames::sendMessage(pair[0], frames::encodeValue(frames::Type::Open, withVideo), file);
         close(file);
         frames::FrameReader reader(frames::FrameReader::Side::FromDecoder);
         std::vector<char> chunk(frames::FrameReader::maxChunk);
