@@ -358,6 +358,16 @@ bool Decoder::restart() {
 }
 
 void Decoder::seek(const frames::SeekTo& to) {
+    // What the pipeline said before the seek is heard first (an end of the
+    // stream still waiting on the bus belongs before the seek, not after
+    // its marker); a seek still to come after a restart is superseded.
+    afterRestart_.reset();
+    GstBus* bus = gst_element_get_bus(playbin_);
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        onBus(bus, message, this);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
     // Damage met before the seek is said again if the stream meets it again.
     failed_ = false;
     bool moved = false;

@@ -39,7 +39,7 @@ constexpr int quietEndTicks = 4;
 constexpr guint seekSettleMs = 1500;
 constexpr guint openTickMs = 100;
 // How often a held reading looks whether the outputs want more.
-constexpr guint readingCheckMs = 20;
+constexpr guint readingCheckMs = 50;
 // Decoded data held before the outputs exist, at most.
 constexpr std::uint64_t earlyLimit = 64u << 20;
 // How far ahead the outputs are fed, and how much they may hold at most.
