@@ -38,7 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # compiler's .comment and the .note section, which nothing reads at run time.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(binary ${CMAKE_INSTALL_BINDIR}/lunohrai ${CMAKE_INSTALL_LIBEXECDIR}/lunohrai/lunohrai-media-host)
+        foreach(binary ${CMAKE_INSTALL_BINDIR}/lunohrai ${CMAKE_INSTALL_LIBEXECDIR}/lunohrai/lunohrai-media-host
+                       ${CMAKE_INSTALL_LIBEXECDIR}/lunohrai/lunohrai-media-decoder)
             execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                                     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\"
                             COMMAND_ERROR_IS_FATAL ANY)

@@ -147,13 +147,13 @@ std::vector<pid_t> children(pid_t parent) {
     return found;
 }
 
-// CPU seconds of a process and its children that still run (the program and
-// its media hosts); a child that ended in between is not counted by either
-// reading, so each reading takes the same set.
+// CPU seconds of a process and its descendants that still run (the program,
+// its media hosts and their decoders); one that ended in between is not
+// counted by either reading, so each reading takes the same set.
 std::map<pid_t, double> treeCpu(pid_t root) {
     std::map<pid_t, double> cpu{{root, cpuSeconds(root)}};
     for (pid_t child : children(root))
-        cpu[child] = cpuSeconds(child);
+        cpu.merge(treeCpu(child));
     return cpu;
 }
 

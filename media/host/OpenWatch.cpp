@@ -58,8 +58,9 @@ bool OpenWatch::appliesTo(const std::string& path, std::int64_t& size) {
     return true;
 }
 
-void OpenWatch::start(std::int64_t fileSize) {
+void OpenWatch::start(std::int64_t fileSize, int decoder) {
     active_ = true;
+    decoder_ = decoder;
     events_ = 0;
     bytes_ = 0;
     emptyReads_ = 0;
@@ -78,7 +79,7 @@ void OpenWatch::start(std::int64_t fileSize) {
 void OpenWatch::bytesRead(std::uint64_t bytes) {
     // Empty reads are no progress: some demuxers ask for nothing, over and over.
     if (bytes == 0)
-        emptyReads_.fetch_add(1, std::memory_order_relaxed);
+        emptyReads(1);
     else if (bytes_.fetch_add(bytes, std::memory_order_relaxed) < byteBudget_)
         progress();
 }
@@ -120,13 +121,14 @@ bool OpenWatch::stalled() {
     return idle_ >= idleLimit || idle_ + busy_ >= busyLimit;
 }
 
-OpenWatch::Threads OpenWatch::threads() {
+OpenWatch::Threads OpenWatch::threads() const {
     Threads total;
-    DIR* tasks = opendir("/proc/self/task");
+    const std::string folder = "/proc/" + std::to_string(decoder_) + "/task";
+    DIR* tasks = opendir(folder.c_str());
     if (!tasks) return total;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.') continue;
-        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        const std::string task = folder + '/' + entry->d_name;
         char text[512];
         long long onCpu = 0, waiting = 0;
         if (readSmall(task + "/schedstat", text, sizeof text) &&

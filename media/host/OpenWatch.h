@@ -5,7 +5,7 @@
 // Some damaged files leave a demuxer waiting for data that never comes: the
 // preroll never ends and nothing says so. The watch collects signs of
 // progress (bytes read from the file, elements made, messages of the
-// pipeline) and, on each tick, what the host's threads did meanwhile. Time
+// pipeline) and, on each tick, what the decoder's threads did meanwhile. Time
 // without progress counts only while the host was idle: not while it used
 // the CPU (loading a plugin, parsing), waited for one (a loaded machine) or
 // waited for the disk. Once a decoded stream reaches an output, the file is
@@ -35,7 +35,8 @@ public:
     // answer slowly without being stuck, and keeps the layer's long bound.
     static bool appliesTo(const std::string& path, std::int64_t& size);
 
-    void start(std::int64_t fileSize);
+    // Watches the open by the decoder `decoder`, whose threads do the work.
+    void start(std::int64_t fileSize, int decoder);
     void stop() { active_ = false; }
     bool active() const { return active_; }
 
@@ -43,6 +44,9 @@ public:
     // the same bytes over and over is not progressing, and one asking for
     // nothing, over and over, is spinning.
     void bytesRead(std::uint64_t bytes);
+    void emptyReads(std::uint64_t count) {
+        emptyReads_.fetch_add(count, std::memory_order_relaxed);
+    }
     void progress() { events_.fetch_add(1, std::memory_order_relaxed); }
     void reachedOutput() { settled_.store(true, std::memory_order_relaxed); }
 
@@ -56,9 +60,10 @@ private:
         bool waitingForDisk = false; // a thread in uninterruptible sleep
         bool measured = false;       // the times could be read at all
     };
-    static Threads threads();
+    Threads threads() const;
 
     bool active_ = false;
+    int decoder_ = 0;
     std::atomic<std::uint64_t> events_{0};
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<std::uint64_t> emptyReads_{0};

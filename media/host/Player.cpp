@@ -1,85 +1,76 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/Player.h"
 
+#include "media/host/ErrorClass.h"
 #include "media/host/PictureOwner.h"
-#include "media/host/Sandbox.h"
 #include "media/host/Sinks.h"
 #include "media/host/VideoWindow.h"
 #include "media/host/WaylandWindow.h"
 
-#include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using frames::Type;
 using hostproto::Failure;
 using hostproto::Mode;
 
 namespace {
 
 constexpr guint tickIntervalMs = 500;
-// Ticks in a row with the position still and a core busy while the pipeline
-// plays: the decoder is stuck (some damaged MIDI files make the parser spin
+// Ticks in a row with the position still and a core busy while the outputs
+// play: the decoder is stuck (some damaged MIDI files make the parser spin
 // for ever).
 constexpr int stalledTicks = 6;
 // Ticks in a row, past the length, with no buffer reaching an output: the
 // end. Longer than the sound sink's 1 s buffer, which a stream whose length
 // was guessed short still plays out after its last buffer came.
 constexpr int quietEndTicks = 4;
-// Ticks in a row with the position still and the host idle while the
-// pipeline plays: the sound server may be slow or have corked the stream,
-// or PulseAudio's sink may never have started it again after a quick
-// pause and resume. One flushing seek where the play stands, once each time
-// it comes to stand, gives the sink a fresh stream; where the server holds the stream it
-// changes nothing. Sound only: a video's seek decodes from a key picture
-// and was seen to hold back its end.
-constexpr int idleStillTicksBeforeRestart = 3;
 // A seek that does not settle is answered anyway, so that the request stays
-// within the layer's bound; the pipeline settles later.
+// within the layer's bound; the outputs settle later.
 constexpr guint seekSettleMs = 1500;
 constexpr guint openTickMs = 100;
+// How often a held reading looks whether the outputs want more.
+constexpr guint readingCheckMs = 50;
+// Decoded data held before the outputs exist, at most.
+constexpr std::uint64_t earlyLimit = 64u << 20;
+// How far ahead the outputs are fed, and how much they may hold at most.
+constexpr double aheadSeconds = 1.0;
+constexpr double maxQueuedSeconds = 5.0;
+constexpr std::uint64_t maxQueuedPictureBytes = 128u << 20;
+// Bytes read from the decoder in one turn of the main loop, at most.
+constexpr std::size_t readPerTurn = 4u << 20;
 
-// Playbin's flags by their names in GStreamer's own type for them, which
-// playbin registers (GstPlayFlags is in no public header).
-guint playFlags(std::initializer_list<const char*> names) {
-    const GType type = g_type_from_name("GstPlayFlags");
-    if (!type) return 0;
-    auto* flagsClass = static_cast<GFlagsClass*>(g_type_class_ref(type));
-    guint flags = 0;
-    for (const char* name : names)
-        if (const GFlagsValue* value = g_flags_get_value_by_nick(flagsClass, name))
-            flags |= value->value;
-    g_type_class_unref(flagsClass);
-    return flags;
-}
-
-std::int64_t toMs(gint64 ns) {
-    return ns / GST_MSECOND;
-}
-
-Failure classify(const GError* error, bool missingPlugin) {
-    if (missingPlugin) return Failure::NoDecoder;
-    if (error->domain == GST_RESOURCE_ERROR) {
-        switch (error->code) {
-        case GST_RESOURCE_ERROR_NOT_FOUND:
-            return Failure::NotFound;
-        case GST_RESOURCE_ERROR_OPEN_READ:
-        case GST_RESOURCE_ERROR_READ:
-        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
-            return Failure::CannotRead;
-        default:
-            return Failure::NotMedia;
+// CPU time of this process and of the decoder, in milliseconds.
+std::int64_t cpuMs(pid_t decoder) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::int64_t ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    if (decoder <= 0) return ms;
+    char path[64], text[1024];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(decoder));
+    if (FILE* file = std::fopen(path, "re")) {
+        const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        text[got] = '\0';
+        // utime and stime are the 12th and 13th fields after the name.
+        if (const char* end = std::strrchr(text, ')')) {
+            unsigned long long utime = 0, stime = 0;
+            if (std::sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                            &utime, &stime) == 2)
+                ms += static_cast<std::int64_t>((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
         }
     }
-    if (error->domain == GST_STREAM_ERROR && error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND)
-        return Failure::NoDecoder;
-    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
-        return Failure::NoDecoder;
-    return Failure::NotMedia;
+    return ms;
 }
 
 } // namespace
@@ -90,10 +81,14 @@ Player::Player(Channel& channel) : channel_(channel) {
         window_ = std::make_unique<WaylandWindow>(closed);
     else
         window_ = std::make_unique<VideoWindow>(closed);
+    // Started now, so that the open finds it ready and locked down.
+    if (decoder_.start()) watchDecoder();
 }
 
 Player::~Player() {
     teardown();
+    if (decoderSource_) g_source_remove(decoderSource_);
+    if (readingCheck_) g_source_remove(readingCheck_);
 }
 
 void Player::handle(std::string_view request) {
@@ -129,69 +124,79 @@ void Player::handle(std::string_view request) {
 // --- open and close ------------------------------------------------------
 
 void Player::open(Id id, const std::string& path, bool withVideo) {
-    if (playbin_) return replyError(id, Failure::BadRequest);
+    if (opened_) return replyError(id, Failure::BadRequest);
+    opened_ = true;
     GError* error = nullptr;
     gchar* uri = gst_filename_to_uri(path.c_str(), &error);
     if (!uri) {
         g_clear_error(&error);
         return replyError(id, Failure::NotFound);
     }
-    uri_ = uri;
     g_free(uri);
     fileName_ = path.substr(path.rfind('/') + 1);
-    // From here on the host reads the system's folders and this file only.
-    if (sandbox::HostLocksDown) sandbox::report(sandbox::lockDownForFile(path), "file");
+    // The host opens the file; the decoder gets the descriptor only. A
+    // FIFO or a device must not hold the open up.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file < 0)
+        return replyError(id, errno == ENOENT || errno == ENOTDIR ? Failure::NotFound
+                                                                  : Failure::CannotRead);
+    struct stat info {};
+    if (fstat(file, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(file);
+        return replyError(id, Failure::CannotRead);
+    }
+    fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
     withVideo_ = withVideo;
     watchOpen_ = OpenWatch::appliesTo(path, fileSize_);
     openRequest_ = id;
-    if (!buildPipeline(true)) return failOpen(Failure::NoDecoder);
-    startPreroll();
+    const bool sent = decoder_.running() && decoder_.sendOpen(file, withVideo);
+    ::close(file);
+    if (!sent) return failOpen(Failure::NotMedia);
+    if (watchOpen_) {
+        openWatch_.start(fileSize_, decoder_.pid());
+        if (!openTick_) openTick_ = g_timeout_add(openTickMs, &Player::onOpenTick, this);
+    }
 }
 
-bool Player::buildPipeline(bool videoToDisplay) {
-    playbin_ = gst_element_factory_make("playbin", nullptr);
-    if (!playbin_) return false;
-    gst_object_ref_sink(playbin_);
+bool Player::buildOutput(bool videoToDisplay) {
     videoToDisplay_ = videoToDisplay;
-    // No subtitles and no visualisation; audio-only devices take no picture.
-    guint flags = playFlags({"audio", "soft-volume"});
-    if (withVideo_) flags |= playFlags({"video", "deinterlace", "soft-colorbalance"});
-    // Without a video sink of its own, playbin tries every display sink on a
-    // picture it finds, even with pictures switched off (and DirectFB's ends
-    // the process): an audio-only device names a silent one.
-    videoSink_ = makeVideoSink(withVideo_ && videoToDisplay);
-    windowedSink_ = drawsIntoHostWindow(videoSink_);
-    GstElement* audioSink = makeAudioSink(fileName_);
-    // Without a sound output a picture still shows; sound alone fails the open.
-    noSoundOutput_ = audioSink == nullptr;
-    if (noSoundOutput_) audioSink = makeSilentSink();
-    watchOutput(audioSink);
-    watchOutput(videoSink_);
-    if (GstPad* pad = gst_element_get_static_pad(videoSink_, "sink")) {
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Player::onPictureEvent, this,
-                          nullptr);
-        gst_object_unref(pad);
+    GstElement* audioSink = nullptr;
+    if (hasAudio_) {
+        audioSink = makeAudioSink(fileName_);
+        // Without a sound output a picture still shows; sound alone fails the open.
+        noSoundOutput_ = audioSink == nullptr;
+        if (noSoundOutput_) audioSink = makeSilentSink();
     }
-    g_object_set(playbin_, "uri", uri_.c_str(), "flags", flags, "audio-sink", audioSink, nullptr);
-    g_object_set(playbin_, "video-sink", videoSink_, nullptr);
-    g_signal_connect(playbin_, "element-setup", G_CALLBACK(&Player::onElementSetup), nullptr);
-    g_signal_connect(playbin_, "source-setup", G_CALLBACK(&Player::onSourceSetup), this);
-    g_signal_connect(playbin_, "deep-element-added", G_CALLBACK(&Player::onElementAdded), this);
-    GstBus* bus = gst_element_get_bus(playbin_);
+    videoSink_ = hasVideo_ ? makeVideoSink(videoToDisplay) : nullptr;
+    windowedSink_ = videoSink_ && drawsIntoHostWindow(videoSink_);
+    if (audioSink) watchOutput(audioSink);
+    if (videoSink_) watchOutput(videoSink_);
+    output_ = std::make_unique<Output>(audioSink, videoSink_);
+    failureQueued_ = false;
+    outputsStarted_ = false;
+    if ((hasAudio_ && !output_->hasAudio()) || (hasVideo_ && !output_->hasVideo())) {
+        output_.reset();
+        videoSink_ = nullptr;
+        return false;
+    }
+    if (const auto& format = reader_.audioFormat()) output_->setAudioFormat(*format);
+    if (const auto& format = reader_.pictureFormat()) output_->setPictureFormat(*format);
+    GstBus* bus = gst_element_get_bus(output_->pipeline());
     gst_bus_set_sync_handler(bus, &Player::onSyncMessage, this, nullptr);
     busWatch_ = gst_bus_add_watch(bus, &Player::onBus, this);
     gst_object_unref(bus);
+    gst_element_set_state(output_->pipeline(),
+                          mode_ == Mode::Play ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     return true;
 }
 
-void Player::startPreroll() {
-    missingPlugin_ = false;
-    if (watchOpen_) {
-        openWatch_.start(fileSize_);
-        if (!openTick_) openTick_ = g_timeout_add(openTickMs, &Player::onOpenTick, this);
-    }
-    // A failure here is also posted on the bus, where onError answers it.
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+void Player::dropOutput() {
+    if (!output_) return;
+    if (busWatch_) g_source_remove(busWatch_);
+    busWatch_ = 0;
+    output_.reset();
+    window_->release();
+    videoSink_ = nullptr;
 }
 
 gboolean Player::onOpenTick(gpointer self) {
@@ -209,30 +214,6 @@ void Player::stopOpenWatch() {
     openWatch_.stop();
     if (openTick_) g_source_remove(openTick_);
     openTick_ = 0;
-}
-
-void Player::onSourceSetup(GstElement*, GstElement* source, gpointer self) {
-    GstPad* pad = gst_element_get_static_pad(source, "src");
-    if (!pad) return;
-    // Both scheduling modes: typefinding and some demuxers pull, others are pushed to.
-    gst_pad_add_probe(
-        pad,
-        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-        &Player::onSourceData, self, nullptr);
-    gst_object_unref(pad);
-}
-
-GstPadProbeReturn Player::onSourceData(GstPad*, GstPadProbeInfo* info, gpointer self) {
-    auto& watch = static_cast<Player*>(self)->openWatch_;
-    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer && GST_IS_BUFFER(buffer))
-        watch.bytesRead(gst_buffer_get_size(buffer));
-    else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list)
-        watch.bytesRead(gst_buffer_list_calculate_size(list));
-    return GST_PAD_PROBE_OK;
-}
-
-void Player::onElementAdded(GstBin*, GstBin*, GstElement*, gpointer self) {
-    static_cast<Player*>(self)->openWatch_.progress();
 }
 
 void Player::watchOutput(GstElement* sink) {
@@ -264,8 +245,7 @@ GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer sel
         gst_message_unref(message);
         return GST_BUS_DROP;
     }
-    // A video sink about to make a window of its own gets the host's. The
-    // request may come from playbin's own part that stands for the sink.
+    // A video sink about to make a window of its own gets the host's.
     if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
     GstObject* overlay = GST_MESSAGE_SRC(message);
     if (!player->windowedSink_ || !GST_IS_VIDEO_OVERLAY(overlay) ||
@@ -275,53 +255,23 @@ GstBusSyncReply Player::onSyncMessage(GstBus*, GstMessage* message, gpointer sel
     return GST_BUS_DROP;
 }
 
-GstPadProbeReturn Player::onPictureEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-    // Seen before the sink takes the caps, so before it asks for a window.
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    GstVideoInfo video;
-    if (caps && gst_video_info_from_caps(&video, caps) && video.par_d > 0)
-        static_cast<Player*>(self)->window_->setPictureSize(
-            static_cast<int>(gint64(video.width) * video.par_n / video.par_d), video.height);
-    return GST_PAD_PROBE_OK;
-}
-
 void Player::onWindowClosed() {
     // Closing the picture stops the play where it stands; the file stays
     // open, and the next play shows the window again.
-    if (!playbin_ || (mode_ != Mode::Play && mode_ != Mode::Pause)) return;
+    if (!output_ || (mode_ != Mode::Play && mode_ != Mode::Pause)) return;
     lastPositionMs_ = positionMs();
-    if (mode_ == Mode::Play) gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    heldPositionMs_ = lastPositionMs_;
+    if (mode_ == Mode::Play) gst_element_set_state(output_->pipeline(), GST_STATE_PAUSED);
     stopTicks();
     mode_ = Mode::Stop;
     channel_.send("n closed " + std::to_string(lastPositionMs_));
 }
 
-void Player::onElementSetup(GstElement*, GstElement* element, gpointer) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory) return;
-    const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    if (std::strcmp(name, "fluiddec") == 0)
-        if (const char* soundfont = midiSoundfont())
-            g_object_set(element, "soundfont", soundfont, nullptr);
-}
-
 void Player::finishOpen() {
     stopOpenWatch();
-    gint videoStreams = 0, audioStreams = 0;
-    g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
-    // An audio-only device ignores a picture in its file.
-    if (!withVideo_) videoStreams = 0;
-    if (videoStreams + audioStreams == 0)
-        return failOpen(missingPlugin_ ? Failure::NoDecoder : Failure::NotMedia);
-    if (videoStreams == 0 && noSoundOutput_) return failOpen(Failure::NoSound);
-    hasVideo_ = videoStreams > 0;
-    hasAudio_ = audioStreams > 0;
     mode_ = Mode::Stop;
-    lengthMs_ = 0;
     atFreshStart_ = true;
+    heldPositionMs_ = 0;
     // The open answers now, whether the length is known or not: some parsers
     // learn it only once the stream runs (MPEG audio without a header that
     // gives it). Status requests report it as soon as it is known.
@@ -333,8 +283,7 @@ void Player::finishOpen() {
 void Player::failOpen(Failure failure) {
     const Id id = *openRequest_;
     openRequest_.reset();
-    // Answer first: tearing a broken pipeline down can hang, and the layer
-    // ends a host whose open failed anyway.
+    // Answer first: the layer ends a host whose open failed anyway.
     replyError(id, failure);
     teardown();
 }
@@ -349,32 +298,188 @@ void Player::teardown() {
     stopOpenWatch();
     if (seekTimer_) g_source_remove(seekTimer_);
     seekTimer_ = 0;
-    if (playbin_) {
-        gst_element_set_state(playbin_, GST_STATE_NULL);
-        if (busWatch_) g_source_remove(busWatch_);
-        busWatch_ = 0;
-        gst_object_unref(playbin_);
-        playbin_ = nullptr;
-    }
-    window_->release();
-    videoSink_ = nullptr;
+    dropOutput();
     openRequest_.reset();
     seekRequest_.reset();
     failed_ = false;
     mode_ = Mode::Stop;
     lengthMs_ = lastPositionMs_ = 0;
     heldPositionMs_.reset();
+    needsMove_ = false;
     atEnd_ = false;
     atFreshStart_ = false;
-    released_ = false;
-    lengthChanged_ = false;
     stopAtMs_ = -1;
+}
+
+// --- what the decoder sends ------------------------------------------------
+
+void Player::watchDecoder() {
+    decoderSource_ =
+        g_unix_fd_add(decoder_.channel(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                      reinterpret_cast<GUnixFDSourceFunc>(&Player::onDecoderReadable), this);
+}
+
+int Player::onDecoderReadable(int, unsigned, void* self) {
+    auto* player = static_cast<Player*>(self);
+    if (player->readDecoder()) {
+        if (!player->outputsHoldEnough()) return G_SOURCE_CONTINUE;
+        player->decoderSource_ = 0;
+        player->holdReading();
+        return G_SOURCE_REMOVE;
+    }
+    player->decoderSource_ = 0;
+    player->onDecoderGone();
+    return G_SOURCE_REMOVE;
+}
+
+bool Player::readDecoder() {
+    static thread_local std::string chunk(frames::FrameReader::maxChunk, '\0');
+    for (std::size_t total = 0; total < readPerTurn;) {
+        const ssize_t got = read(decoder_.channel(), chunk.data(), chunk.size());
+        if (got < 0) return errno == EINTR || errno == EAGAIN;
+        if (got == 0) return false;
+        total += static_cast<std::size_t>(got);
+        if (!reader_.append(chunk.data(), static_cast<std::size_t>(got))) return false;
+        while (auto frame = reader_.next())
+            onFrame(*frame);
+        if (reader_.broken()) return false;
+        if (outputsHoldEnough()) return true;
+    }
+    return true;
+}
+
+bool Player::outputsHoldEnough() const {
+    if (!output_) return earlyBytes_ >= earlyLimit;
+    // Reading goes on until each output holds a second ahead (the sound
+    // sink plays out of a 1 s buffer, which must not run dry), or one of
+    // them holds as much as it ever may: a stream's sound and pictures do
+    // not come evenly, and large pictures weigh much.
+    const double audio = output_->audioQueuedSeconds(), video = output_->picturesQueuedSeconds();
+    const std::uint64_t pictureBytes = output_->picturesQueued();
+    if (audio >= maxQueuedSeconds || video >= maxQueuedSeconds ||
+        (pictureBytes >= maxQueuedPictureBytes && pictureBytes >= 2 * output_->pictureBytes()))
+        return true;
+    return (!output_->hasAudio() || audio >= aheadSeconds) &&
+           (!output_->hasVideo() || video >= aheadSeconds);
+}
+
+void Player::holdReading() {
+    if (!readingCheck_)
+        readingCheck_ = g_timeout_add(readingCheckMs, &Player::onReadingCheck, this);
+}
+
+gboolean Player::onReadingCheck(gpointer self) {
+    auto* player = static_cast<Player*>(self);
+    if (player->outputsHoldEnough()) return G_SOURCE_CONTINUE;
+    player->readingCheck_ = 0;
+    if (!player->decoderSource_ && player->decoder_.channel() >= 0) player->watchDecoder();
+    return G_SOURCE_REMOVE;
+}
+
+void Player::onFrame(frames::Frame& frame) {
+    switch (frame.type) {
+    case Type::Progress: {
+        const auto now = frame.as<frames::Progress>();
+        if (now.bytes > progress_.bytes) openWatch_.bytesRead(now.bytes - progress_.bytes);
+        if (now.emptyReads > progress_.emptyReads)
+            openWatch_.emptyReads(now.emptyReads - progress_.emptyReads);
+        if (now.events != progress_.events) openWatch_.progress();
+        progress_ = now;
+        return;
+    }
+    case Type::Streams:
+        if (!streams_) onStreams(frame.as<frames::Streams>());
+        return;
+    case Type::Length:
+        lengthMs_ = std::max<std::int64_t>(0, frame.as<std::int64_t>());
+        return;
+    case Type::Failure:
+        return onDecoderFailure(static_cast<Failure>(frame.as<std::uint32_t>()));
+    case Type::Flushed:
+        return onFlushed();
+    case Type::PictureFormat: {
+        const auto format = frame.as<frames::PictureFormat>();
+        window_->setPictureSize(
+            static_cast<int>(std::int64_t(format.width) * format.parN / format.parD),
+            static_cast<int>(format.height));
+        break;
+    }
+    default:
+        break;
+    }
+    if (decoderFlushing_) return; // from before the seek
+    if (frame.type == Type::End) decoderEnded_ = true;
+    if (!output_) {
+        earlyBytes_ += frame.payload.size();
+        early_.push_back(std::move(frame));
+        return;
+    }
+    deliver(frame);
+}
+
+void Player::deliver(frames::Frame& frame) {
+    if (failureQueued_) return;
+    switch (frame.type) {
+    case Type::AudioFormat:
+        return output_->setAudioFormat(frame.as<frames::AudioFormat>());
+    case Type::PictureFormat:
+        return output_->setPictureFormat(frame.as<frames::PictureFormat>());
+    case Type::Audio:
+        return output_->pushAudio(std::move(frame.payload));
+    case Type::Picture:
+        return output_->pushPicture(std::move(frame.payload));
+    case Type::End:
+        return output_->endOfStream();
+    default:
+        return;
+    }
+}
+
+void Player::onStreams(const frames::Streams& streams) {
+    streams_ = streams;
+    if (!openRequest_) return;
+    // An audio-only device ignores a picture in its file.
+    hasVideo_ = streams.video > 0 && withVideo_;
+    hasAudio_ = streams.audio > 0;
+    if (!hasVideo_ && !hasAudio_) return failOpen(Failure::NotMedia);
+    if (!buildOutput(true)) return failOpen(Failure::NoDecoder);
+    if (!hasVideo_ && noSoundOutput_) return failOpen(Failure::NoSound);
+    while (!early_.empty()) {
+        deliver(early_.front());
+        early_.pop_front();
+    }
+    earlyBytes_ = 0;
+}
+
+void Player::onDecoderFailure(Failure failure) {
+    if (openRequest_ && !streams_) return failOpen(failure);
+    if (output_ && !failureQueued_) {
+        failureQueued_ = true;
+        output_->endOfStream();
+        return;
+    }
+    if (openRequest_) return failOpen(failure);
+    if (opened_) fail(Failure::Playback);
+}
+
+void Player::onDecoderGone() {
+    decoder_.reportEnd();
+    if (openRequest_) return failOpen(Failure::NotMedia);
+    // Played to its end, the decoder has nothing more to give; it is needed
+    // again only to move.
+    if (opened_ && !failed_ && !(decoderEnded_ && mode_ != Mode::Play)) fail(Failure::Playback);
+}
+
+void Player::onFlushed() {
+    decoderFlushing_ = false;
+    decoderEnded_ = false;
 }
 
 // --- play, pause, stop, seek, status ---------------------------------------
 
 void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
-    if (!playbin_ || openRequest_) return replyError(id, Failure::BadRequest);
+    if (!output_ && !needsMove_) return replyError(id, Failure::BadRequest);
+    if (openRequest_) return replyError(id, Failure::BadRequest);
     if (failed_) return replyError(id, Failure::Playback);
     const std::int64_t length = lengthMs();
     if ((fromMs > 0 && length > 0 && fromMs > length) || (toMs > 0 && length > 0 && toMs > length))
@@ -386,7 +491,7 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         channel_.send("n end " + std::to_string(id));
         return;
     }
-    const bool needSeek = fromMs >= 0 || toMs >= 0 || heldPositionMs_ || stopAtMs_ >= 0;
+    const bool needSeek = fromMs >= 0 || toMs >= 0 || needsMove_ || stopAtMs_ >= 0;
     if (needSeek) {
         const std::int64_t start = fromMs >= 0 ? fromMs : positionMs();
         if (toMs >= 0 && toMs <= start) {
@@ -396,14 +501,23 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
             return;
         }
         if (!moveTo(start, toMs)) return replyError(id, Failure::Playback);
-        lastPositionMs_ = start;
-        heldPositionMs_.reset();
-        atEnd_ = false;
         stopAtMs_ = toMs;
     }
+    // Resumed: the outputs go on from where they stood. PulseAudio's sink,
+    // uncorked after a cork, may never start its stream again (the state
+    // saying playing all along, the position standing still): outputs that
+    // have played start afresh, and the decoder sends the same samples
+    // again from there.
+    if (!needSeek && mode_ != Mode::Play && heldPositionMs_ && outputsStarted_) {
+        const std::int64_t at = *heldPositionMs_;
+        if (!moveTo(at, stopAtMs_)) return replyError(id, Failure::Playback);
+    }
     if (hasVideo_) window_->show();
-    if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(output_->pipeline(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
+    outputsStarted_ = true;
+    if (heldPositionMs_) lastPositionMs_ = *heldPositionMs_;
+    heldPositionMs_.reset();
     atFreshStart_ = false;
     mode_ = Mode::Play;
     startTicks();
@@ -411,17 +525,18 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
 }
 
 void Player::halt(Id id, Mode mode) {
-    if (!playbin_ || openRequest_) return replyError(id, Failure::BadRequest);
+    if (!opened_ || openRequest_) return replyError(id, Failure::BadRequest);
     if (mode_ == Mode::Play) {
-        // Pausing the sink corks the sound at once, whatever it has buffered.
-        // The position heard is held: once paused, the pipeline answers with
-        // what it has decoded ahead. The next play then starts with a
-        // flushing seek there, which also gives it a fresh sound stream
-        // (PulseAudio's sink, uncorked right after a cork, may never start
-        // its stream again, the state saying playing all along).
-        lastPositionMs_ = positionMs();
-        heldPositionMs_ = lastPositionMs_;
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+        // Pausing the sink corks the sound at once, whatever it has buffered;
+        // the decoder then waits on its full channel. The position heard is
+        // held, and the next play goes on from the same samples.
+        const std::int64_t position = positionMs();
+        // Outputs that refuse to pause still play: the request failed.
+        if (gst_element_set_state(output_->pipeline(), GST_STATE_PAUSED) ==
+            GST_STATE_CHANGE_FAILURE)
+            return replyError(id, Failure::Playback);
+        lastPositionMs_ = position;
+        heldPositionMs_ = position;
         stopTicks();
     }
     mode_ = mode;
@@ -429,61 +544,54 @@ void Player::halt(Id id, Mode mode) {
 }
 
 void Player::seek(Id id, std::optional<std::int64_t> targetMs) {
-    if (!playbin_ || openRequest_) return replyError(id, Failure::BadRequest);
+    if (!opened_ || openRequest_) return replyError(id, Failure::BadRequest);
     if (failed_) return replyError(id, Failure::Playback);
     const std::int64_t length = lengthMs();
     if (targetMs && length > 0 && *targetMs > length) return replyError(id, Failure::OutOfRange);
-    if (mode_ == Mode::Play) gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    if (mode_ == Mode::Play && output_) {
+        lastPositionMs_ = positionMs();
+        gst_element_set_state(output_->pipeline(), GST_STATE_PAUSED);
+    }
     stopTicks();
     mode_ = Mode::Stop;
     if (!targetMs || (length > 0 && *targetMs == length)) {
         // The end needs no decoding: the device stands there until a play
-        // moves the pipeline.
+        // moves the outputs.
         heldPositionMs_ = length;
         atEnd_ = true;
+        needsMove_ = true;
         atFreshStart_ = false;
         return replyOk(id);
     }
-    // Right after the preroll the pipeline stands at the start already; a
+    // Right after the preroll the outputs stand at the start already; a
     // rewind there (a play at the end of a stream whose length is not yet
     // known asks for one) needs no flush and no new preroll.
     if (*targetMs == 0 && atFreshStart_) return replyOk(id);
     if (!moveTo(*targetMs, -1)) return replyError(id, Failure::Playback);
-    atFreshStart_ = false;
-    lastPositionMs_ = *targetMs;
-    heldPositionMs_.reset();
-    atEnd_ = false;
+    heldPositionMs_ = *targetMs;
     stopAtMs_ = -1;
     seekRequest_ = id;
     seekTimer_ = g_timeout_add(seekSettleMs, &Player::onSeekSettled, this);
 }
 
 bool Player::moveTo(std::int64_t startMs, std::int64_t stopMs) {
-    if (released_) {
-        // Back from READY: the preroll starts at the beginning by itself;
-        // anywhere else it must be done before the pipeline can seek.
-        released_ = false;
-        if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-            return false;
-        if (startMs == 0 && stopMs < 0) return true;
-        if (gst_element_get_state(playbin_, nullptr, nullptr, 2 * GST_SECOND) !=
-            GST_STATE_CHANGE_SUCCESS)
-            return false;
-    }
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                         startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
-                         stopMs >= 0 ? stopMs * GST_MSECOND : GST_CLOCK_TIME_NONE))
-        return true;
-    // Some streams cannot seek (RealMedia without an index, for one); their
-    // start is reached by reading them again from the beginning.
-    if (startMs != 0 || stopMs >= 0) return false;
-    GstState state = GST_STATE_PAUSED;
-    gst_element_get_state(playbin_, &state, nullptr, 0);
-    gst_element_set_state(playbin_, GST_STATE_READY);
-    return gst_element_set_state(playbin_, state == GST_STATE_PLAYING
-                                               ? GST_STATE_PLAYING
-                                               : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    // The decoder goes there and says when what it sends is from there; the
+    // outputs start afresh (a new sound stream, too), their time 0 there.
+    if (!decoder_.sendSeek(startMs, stopMs)) return false;
+    decoderFlushing_ = true;
+    dropOutput();
+    baseMs_ = startMs;
+    lastPositionMs_ = startMs;
+    heldPositionMs_ = startMs;
+    needsMove_ = false;
+    atEnd_ = false;
+    atFreshStart_ = false;
+    early_.clear();
+    earlyBytes_ = 0;
+    if (!buildOutput(videoToDisplay_)) return false;
+    // Whatever was held up is dropped now: reading goes on.
+    if (!decoderSource_ && !readingCheck_ && decoder_.channel() >= 0) watchDecoder();
+    return true;
 }
 
 gboolean Player::onSeekSettled(gpointer self) {
@@ -503,50 +611,28 @@ void Player::answerSeek() {
 }
 
 void Player::status(Id id) {
-    if (!playbin_ || openRequest_) return replyError(id, Failure::BadRequest);
+    if (!opened_ || openRequest_) return replyError(id, Failure::BadRequest);
     const std::int64_t position = positionMs();
     replyOk(id, std::string(hostproto::modeWord(mode_)) + ' ' + std::to_string(position) + ' ' +
                     std::to_string(lengthMs()));
 }
 
-std::int64_t Player::lengthMs() {
-    if ((lengthMs_ <= 0 || lengthChanged_) && playbin_) {
-        gint64 duration = 0;
-        if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0) {
-            lengthMs_ = toMs(duration);
-            lengthChanged_ = false;
-        }
-    }
-    return lengthMs_;
-}
-
 std::int64_t Player::positionMs() {
     if (heldPositionMs_) return *heldPositionMs_;
-    gint64 position = 0;
-    if (playbin_ && !seekRequest_ &&
-        gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0)
-        lastPositionMs_ = toMs(position);
+    if (output_ && !decoderFlushing_)
+        if (const auto position = output_->positionMs())
+            lastPositionMs_ = std::max(lastPositionMs_, baseMs_ + *position);
     const std::int64_t length = lengthMs();
     return length > 0 ? std::min(lastPositionMs_, length) : lastPositionMs_;
 }
 
-// --- messages of the pipeline ----------------------------------------------
+// --- messages of the outputs -------------------------------------------------
 
 gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
     auto* player = static_cast<Player*>(self);
-    // What the pipeline announces while it prerolls (states, streams, tags)
-    // is progress; warnings and quality reports are not.
-    if (player->openRequest_ &&
-        !(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_WARNING | GST_MESSAGE_INFO | GST_MESSAGE_QOS)))
-        player->openWatch_.progress();
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
         player->onError(message);
-        break;
-    case GST_MESSAGE_ELEMENT:
-        if (const GstStructure* s = gst_message_get_structure(message);
-            s && gst_structure_has_name(s, "missing-plugin"))
-            player->missingPlugin_ = true;
         break;
     case GST_MESSAGE_ASYNC_DONE:
         if (player->openRequest_)
@@ -555,10 +641,10 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
             player->answerSeek();
         break;
     case GST_MESSAGE_EOS:
-        player->onEndOfStream();
-        break;
-    case GST_MESSAGE_DURATION_CHANGED:
-        player->lengthChanged_ = true;
+        if (player->failureQueued_)
+            player->fail(Failure::Playback);
+        else
+            player->onEndOfStream();
         break;
     default:
         break;
@@ -569,7 +655,7 @@ gboolean Player::onBus(GstBus*, GstMessage* message, gpointer self) {
 void Player::onError(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    const Failure failure = classify(error, missingPlugin_);
+    const Failure failure = classifyError(error, false);
     g_clear_error(&error);
     if (openRequest_) {
         // A display that cannot show the picture must not fail the open:
@@ -579,15 +665,15 @@ void Player::onError(GstMessage* message) {
             (GST_MESSAGE_SRC(message) == GST_OBJECT(videoSink_) ||
              gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(videoSink_)));
         if (fromVideoSink && videoToDisplay_) {
-            const Id id = *openRequest_;
-            teardown();
-            openRequest_ = id;
-            if (buildPipeline(false)) return startPreroll();
+            // What was pushed is lost with the outputs: the decoder goes
+            // back to the start.
+            videoToDisplay_ = false;
+            if (moveTo(0, -1)) return;
             return failOpen(Failure::NoDecoder);
         }
         return failOpen(failure);
     }
-    if (playbin_) fail(Failure::Playback);
+    if (output_) fail(Failure::Playback);
 }
 
 void Player::fail(Failure failure) {
@@ -600,8 +686,7 @@ void Player::fail(Failure failure) {
         seekRequest_.reset();
         replyError(id, failure);
     }
-    // The layer ends this host on a failure; the pipeline is left as it is,
-    // since tearing a broken one down can hang.
+    // The layer ends this host on a failure; the outputs are left as they are.
     channel_.send("n fail " + std::string(hostproto::failureWord(failure)));
 }
 
@@ -614,37 +699,23 @@ void Player::onEndOfStream() {
         // Where the duration was unknown or short of the truth, the end of
         // the stream decides it: at the end, position and length agree.
         lengthMs_ = std::max(lengthMs(), positionMs());
-        lengthChanged_ = false;
         end = lengthMs_;
         atEnd_ = true;
     }
     heldPositionMs_ = end;
-    // The pipeline is let go to READY, and its sound server stream with it.
-    // Kept paused, a flushed stream would wait for the server's prebuffer
-    // (the sink's whole buffer) before it starts again, which a file shorter
-    // than the buffer never fills: a later play would stand still at 0.
-    gst_element_set_state(playbin_, GST_STATE_READY);
-    released_ = true;
+    // The outputs go, and the sound server's stream with them; a later play
+    // moves the decoder and starts them afresh.
+    dropOutput();
+    needsMove_ = true;
     mode_ = Mode::Stop;
     stopTicks();
     channel_.send("n end " + std::to_string(playId_));
 }
 
-namespace {
-// CPU time this process has used, in milliseconds.
-std::int64_t cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-} // namespace
-
 void Player::startTicks() {
     tickPositionMs_ = -1;
-    tickCpuMs_ = cpuMs();
+    tickCpuMs_ = cpuMs(decoder_.pid());
     stillTicks_ = 0;
-    idleStillTicks_ = 0;
     quietOutputTicks_ = 0;
     tickBuffers_ = outputBuffers_.load(std::memory_order_relaxed);
     if (!tickSource_) tickSource_ = g_timeout_add(tickIntervalMs, &Player::onTick, this);
@@ -658,36 +729,28 @@ void Player::stopTicks() {
 gboolean Player::onTick(gpointer self) {
     auto* player = static_cast<Player*>(self);
     const std::int64_t position = player->positionMs();
-    const std::int64_t cpu = cpuMs();
+    const std::int64_t cpu = cpuMs(player->decoder_.pid());
     GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(player->playbin_, &state, &pending, 0);
+    if (player->output_) gst_element_get_state(player->output_->pipeline(), &state, &pending, 0);
     const bool running = state == GST_STATE_PLAYING && pending == GST_STATE_VOID_PENDING;
-    // Stuck is a position that does not move while the host burns a core;
-    // a sound server that is slow to start, or corks the stream, leaves the
-    // position still too, but the host idle.
+    // Stuck is a position that does not move while the decoder burns a
+    // core; a sound server that is slow to start, or corks the stream,
+    // leaves the position still too, but nothing busy.
     const bool spinning = cpu - player->tickCpuMs_ >= std::int64_t(tickIntervalMs) * 8 / 10;
     player->stillTicks_ =
         running && spinning && position == player->tickPositionMs_ ? player->stillTicks_ + 1 : 0;
-    player->idleStillTicks_ = running && !spinning && position == player->tickPositionMs_
-                                  ? player->idleStillTicks_ + 1
-                                  : 0;
     player->tickPositionMs_ = position;
     player->tickCpuMs_ = cpu;
-    if (player->idleStillTicks_ == idleStillTicksBeforeRestart && !player->hasVideo_ &&
-        (player->lengthMs() <= 0 || position < player->lengthMs())) {
-        if (player->moveTo(position, player->stopAtMs_)) player->lastPositionMs_ = position;
-    }
     // Past the length with nothing reaching the outputs: the stream is over,
     // whatever its timestamps say (a damaged one may promise a packet hours
-    // ahead, and the pipeline would wait for it, its clock running on).
+    // ahead, and the outputs would wait for it, their clock running on).
     const std::uint64_t buffers = player->outputBuffers_.load(std::memory_order_relaxed);
     player->quietOutputTicks_ =
         running && buffers == player->tickBuffers_ ? player->quietOutputTicks_ + 1 : 0;
     player->tickBuffers_ = buffers;
-    gint64 reached = 0;
-    if (player->quietOutputTicks_ >= quietEndTicks && player->lengthMs() > 0 &&
-        gst_element_query_position(player->playbin_, GST_FORMAT_TIME, &reached) &&
-        toMs(reached) >= player->lengthMs()) {
+    const auto reached = player->output_ ? player->output_->positionMs() : std::nullopt;
+    if (player->quietOutputTicks_ >= quietEndTicks && player->lengthMs() > 0 && reached &&
+        player->baseMs_ + *reached >= player->lengthMs()) {
         player->tickSource_ = 0;
         player->onEndOfStream();
         return G_SOURCE_REMOVE;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/ProcessSetup.h"
 
+#include "media/host/Environment.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+#include <vector>
 
 int takeProtocolChannel(pid_t parent) {
     // The host must not outlive the program: killed with it, and gone at
@@ -35,29 +39,32 @@ int takeProtocolChannel(pid_t parent) {
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-bool hasUserRegistry() {
+// The user's registry cache for this machine's processor, as GStreamer
+// names it, when one exists; empty otherwise.
+std::string userRegistry() {
     std::string cacheHome = environment("XDG_CACHE_HOME");
     if (cacheHome.empty() || cacheHome[0] != '/') {
         const std::string home = environment("HOME");
-        if (home.empty()) return false;
+        if (home.empty()) return {};
         cacheHome = home + "/.cache";
     }
-    DIR* dir = opendir((cacheHome + "/gstreamer-1.0").c_str());
-    if (!dir) return false;
-    bool found = false;
+    const std::string folder = cacheHome + "/gstreamer-1.0/";
+    utsname machine{};
+    uname(&machine);
+    const std::string own = folder + "registry." + machine.machine + ".bin";
+    if (access(own.c_str(), R_OK) == 0) return own;
+    // Else the one registry there, if there is just one.
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return {};
+    std::vector<std::string> found;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.rfind("registry.", 0) == 0 && name.size() > 4 &&
             name.compare(name.size() - 4, 4, ".bin") == 0)
-            found = true;
+            found.push_back(folder + name);
     }
     closedir(dir);
-    return found;
+    return found.size() == 1 ? found.front() : std::string();
 }
 
 // A folder only this user can write to; an existing one is trusted only if
@@ -83,7 +90,13 @@ std::string privateRuntimeFolder() {
 }
 
 void chooseRegistryCache() {
-    if (!environment("GST_REGISTRY").empty() || hasUserRegistry()) return;
+    if (!environment("GST_REGISTRY").empty() || !environment("GST_REGISTRY_1_0").empty()) return;
+    // Named even when it is the default: the decoder, whose environment
+    // holds no home folder, reads the same file.
+    if (const std::string user = userRegistry(); !user.empty()) {
+        setenv("GST_REGISTRY", user.c_str(), 1);
+        return;
+    }
     const std::string folder = privateRuntimeFolder();
     // With no safe place GStreamer reads its plugins afresh each time
     // (slower) and cannot save the cache anywhere.
@@ -95,12 +108,9 @@ void chooseRegistryCache() {
 
 void keepSoundServerFilesOutOfHome() {
     if (!environment("PULSE_COOKIE").empty()) return;
-    std::string config = environment("XDG_CONFIG_HOME");
-    const std::string home = environment("HOME");
-    if (config.empty() && !home.empty()) config = home + "/.config";
     struct stat info {};
-    for (const std::string& cookie : {config + "/pulse/cookie", home + "/.pulse-cookie"})
-        if (!cookie.empty() && cookie[0] == '/' && stat(cookie.c_str(), &info) == 0) return;
+    for (const std::string& cookie : soundServerCookies())
+        if (cookie[0] == '/' && stat(cookie.c_str(), &info) == 0) return;
     const std::string folder = privateRuntimeFolder();
     if (!folder.empty()) setenv("PULSE_COOKIE", (folder + "/pulse-cookie").c_str(), 1);
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the media host does to itself before GStreamer starts.
+// What the media host and its decoder do to themselves before GStreamer starts.
 
 #include <sys/types.h>
 
-// Ties the host's life to its parent (the program), closes every descriptor
+// Ties the process's life to its parent (the program's, or the decoder's
+// host), closes every descriptor
 // it inherited by accident, keeps the protocol channel (given on stdin and
 // stdout) on a private descriptor and points stdout at stderr, so nothing a
 // library prints can break the protocol. Returns the channel's descriptor.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/host/Sinks.h"
 
+#include "media/host/Environment.h"
 #include "media/host/PictureOwner.h"
 
 #include <cstdlib>
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 bool socketAnswers(const std::string& path) {
     sockaddr_un address{};
@@ -241,21 +237,4 @@ bool drawsIntoHostWindow(GstElement* sink) {
         for (const char* name : names)
             if (std::strcmp(factoryName(sink), name) == 0) return true;
     return false;
-}
-
-const char* midiSoundfont() {
-    static const std::string chosen = [] {
-        for (const char* path :
-             {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
-            struct stat info {};
-            if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return std::string(path);
-        }
-        glob_t found{};
-        std::string any;
-        if (glob("/usr/share/sounds/sf2/*.sf2", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-            any = found.gl_pathv[0];
-        globfree(&found);
-        return any;
-    }();
-    return chosen.empty() ? nullptr : chosen.c_str();
 }

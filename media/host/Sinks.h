@@ -29,7 +29,3 @@ bool drawsIntoHostWindow(GstElement* sink);
 // A video output that opens a window of its own on the working display
 // sink; else a silent sink. `displayAllowed` false forces the latter.
 GstElement* makeVideoSink(bool displayAllowed);
-
-// The General MIDI soundfont for the fluidsynth decoder, or nullptr to let
-// the decoder look for one itself.
-const char* midiSoundfont();

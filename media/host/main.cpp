@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// lunohrai-media-host: runs the GStreamer pipeline of one open device of the
-// media layer, so that a damaged file can only ever end this process.
+// lunohrai-media-host: plays one open device of the media layer: its
+// decoder process (lunohrai-media-decoder, locked down) decodes the file,
+// this process checks what it decoded and plays and shows it. A damaged file
+// can only ever end the decoder.
 // Started by the layer with the protocol channel on stdin/stdout, the
 // program's process id and where the picture goes (PictureOwner) as its
 // arguments; ends when the channel closes.
@@ -10,7 +12,6 @@
 #include "media/host/PictureOwner.h"
 #include "media/host/Player.h"
 #include "media/host/ProcessSetup.h"
-#include "media/host/Sandbox.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     g_set_prgname("lunohrai-media-host");
     // The title of a video's own window.
     g_set_application_name("Лунограй");
+    // Also brings the plugin registry up to date, which the decoder only reads.
     gst_init(nullptr, nullptr);
-    preferLightDecoders();
     loadCommonPlugins();
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -46,15 +47,12 @@ int main(int argc, char** argv) {
         fd, [&](std::string_view line) { player->handle(line); }, [&] { g_main_loop_quit(loop); });
     Player device(channel);
     player = &device;
-    // The rest of the offered formats' plugins load while nothing else is
-    // to be done, until the first open: that one loads what it needs. Warmed
-    // up, the spare locks itself down (an open does it first otherwise).
+    // The outputs get ready while nothing else is to be done, unless the
+    // open comes first (the decoder, started by the player, gets ready too).
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer self) -> gboolean {
-            if (static_cast<Player*>(self)->opened()) return G_SOURCE_REMOVE;
-            if (preloadNextPlugin()) return G_SOURCE_CONTINUE;
-            if (sandbox::HostLocksDown) sandbox::report(sandbox::lockDownSpare(), "spare");
+            if (!static_cast<Player*>(self)->opened()) warmUpOutputs();
             return G_SOURCE_REMOVE;
         },
         &device, nullptr);

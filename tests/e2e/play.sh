@@ -41,6 +41,36 @@ press_play
 check "after Play: Play greyed, Pause and Stop coloured" faces_are -++ 8000
 check "the sound server plays a stream named for the file" eventually 5 stream_plays "$name"
 
+# The decoder of the playing file reaches nothing: it runs with no new
+# privileges under a seccomp filter, its environment holds no session
+# address, and each of its Unix sockets leads to the program's own processes.
+decoder_isolated() {
+  local host decoder own=() pid inode peer found
+  host=$(pgrep -P "$APP_PID" -f lunohrai-media-host | head -n1)
+  decoder=$(pgrep -P "$host" -f lunohrai-media-decoder | head -n1)
+  [ -n "$decoder" ] || return 1
+  grep -q $'^NoNewPrivs:\t1$' "/proc/$decoder/status" || return 1
+  grep -q $'^Seccomp:\t2$' "/proc/$decoder/status" || return 1
+  if tr '\0' '\n' <"/proc/$decoder/environ" |
+    grep -Eq '^(DBUS_|DISPLAY|WAYLAND_|PULSE_|XAUTHORITY|SSH_AUTH_SOCK)'; then
+    echo "# the decoder's environment holds a session address" >&2
+    return 1
+  fi
+  own=("$APP_PID" $(pgrep -P "$APP_PID") $(for pid in $(pgrep -P "$APP_PID"); do pgrep -P "$pid"; done))
+  for inode in $(find "/proc/$decoder/fd" -lname 'socket:*' -printf '%l\n' | tr -dc '0-9\n'); do
+    peer=$(ss -xanH | awk -v i="$inode" '$6 == i {print $8}')
+    found=""
+    for pid in "${own[@]}"; do
+      find "/proc/$pid/fd" -lname "socket:\[$peer\]" 2>/dev/null | grep -q . && found=$pid
+    done
+    if [ -z "$found" ]; then
+      echo "# the decoder's socket $inode leads to $peer, outside the program" >&2
+      return 1
+    fi
+  done
+}
+check "the decoder reaches nothing but its own processes" decoder_isolated
+
 # The end of the media brings Play back and greys Pause and Stop; it comes
 # when the tone has played in real time, not at once.
 check "at the end: Play coloured, Pause and Stop greyed" faces_are +-- $((seconds * 1000 + 8000))

@@ -124,9 +124,12 @@ private slots:
         QVERIFY(jail.isValid());
         const QString program = jail.filePath("tst_media_open_errors");
         const QString host = jail.filePath("lunohrai-media-host");
+        const QString decoder = jail.filePath("lunohrai-media-decoder");
         const QString wav = jail.filePath("locked.wav");
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lunohrai-media-host", host));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lunohrai-media-decoder",
+                            decoder));
         QVERIFY(QFile::copy(path("tone.wav"), wav));
 
         QProcess child;
@@ -139,7 +142,7 @@ private slots:
         child.setProcessEnvironment(environment);
         if (geteuid() == 0) {
             constexpr uid_t nobody = 65534;
-            for (const QString& file : {jail.path(), program, host, wav})
+            for (const QString& file : {jail.path(), program, host, decoder, wav})
                 QCOMPARE(::chown(QFile::encodeName(file).constData(), nobody, nobody), 0);
             child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
                                     "--unreadable-file", wav});

@@ -449,10 +449,9 @@ private slots:
         QCOMPARE(boxes, 0);
         QVERIFY(bar()->DeviceOpen());
         QCOMPARE(mode(), std::uint32_t(MCI_MODE_STOP));
-        // It fails part-way, unless the machine is too busy to decode every
-        // picture in time: the decoder then skips the late ones, bad ones
-        // included, and the play may reach the end. Either way it ends quietly.
-        QVERIFY(position() <= status(bar()->DeviceID(), MCI_STATUS_LENGTH));
+        // It fails part-way: the decoder decodes every picture, however busy
+        // the machine, and the play fails where the damage is heard.
+        QVERIFY(position() < status(bar()->DeviceID(), MCI_STATUS_LENGTH));
         QCOMPARE(states(), QString("+--"));
         // Play tries again (on a fresh host), and fails the same quiet way.
         pressFace(btPlay);

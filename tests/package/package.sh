@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes it; it holds the
-# program, its media host under libexec, the desktop entry, the icon in every
+# program, its media host and decoder under libexec, the desktop entry, the icon in every
 # size of the icon theme, the AppStream metadata, the copyright, changelog and
 # manual page, each valid; its Depends name the shared libraries' packages and
 # the run-time ones. Debian's checker finds no error or warning in it, and both
@@ -20,6 +20,7 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 icons=""
 for size in 16 22 24 32 48 64 128 256; do icons+="./usr/share/icons/hicolor/${size}x${size}/apps/lunohrai.png"$'\n'; done
 expected=$(sort <<<"./usr/bin/lunohrai
+./usr/libexec/lunohrai/lunohrai-media-decoder
 ./usr/libexec/lunohrai/lunohrai-media-host
 ./usr/share/applications/lunohrai.desktop
 ./usr/share/metainfo/ua.lunohrai.lunohrai.metainfo.xml
@@ -67,7 +68,8 @@ dpkg -x "$deb" "$root"
 # not, so no program linked there carries the marking hardening-check asks for.
 # A sanitizer build leaves the hardening flags out: only a release build is
 # checked for them.
-for binary in usr/bin/lunohrai usr/libexec/lunohrai/lunohrai-media-host; do
+for binary in usr/bin/lunohrai usr/libexec/lunohrai/lunohrai-media-host \
+  usr/libexec/lunohrai/lunohrai-media-decoder; do
   [ -n "${LUNOHRAI_SANITIZED:-}" ] && break
   check "$binary hardened (stack protector, fortify, RELRO, BIND_NOW, PIE)" \
     hardening-check --quiet --nocfprotection "$root/$binary"
