@@ -344,7 +344,11 @@ start_accessibility_bus() {
   E2E_PIDS+=(-$!)
   eventually 10 test -s "$E2E_TMP/bus.address" || fail "the session bus did not start"
   export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/bus.address")
-  HOME="$E2E_TMP" XDG_RUNTIME_DIR="$E2E_TMP" setsid /usr/libexec/at-spi-bus-launcher --launch-immediately \
+  # Its screen-reader status lives in the launcher alone (GSettings in memory):
+  # kept in dconf, a status set by one test would be read by the next, and the
+  # user's own settings would be written.
+  HOME="$E2E_TMP" XDG_RUNTIME_DIR="$E2E_TMP" GSETTINGS_BACKEND=memory \
+    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately \
     >"$E2E_TMP/a11y.log" 2>&1 &
   E2E_PIDS+=(-$!)
   eventually 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
