@@ -33,6 +33,10 @@ guint playFlags(std::initializer_list<const char*> names) {
     return flags;
 }
 
+// The one raw sound format the player takes, within its bounds.
+constexpr const char* audioCaps =
+    "audio/x-raw,format=S16LE,layout=interleaved,rate=[1,384000],channels=[1,8]";
+
 // A converter, a capsfilter of the one raw format the player takes (within
 // its bounds), and an appsink that hands each buffer to `onSample` at once.
 GstElement* outputBin(const char* converters, const char* caps,
@@ -54,7 +58,82 @@ GstElement* outputBin(const char* converters, const char* caps,
     return bin;
 }
 
+// A tenth of a second of silence as a WAV file: 16-bit stereo at 44.1 kHz.
+std::string silentWav() {
+    constexpr std::uint32_t rate = 44100, channels = 2, bytesPerFrame = 2 * channels;
+    constexpr std::uint32_t dataBytes = rate / 10 * bytesPerFrame;
+    std::string wav(44 + dataBytes, '\0');
+    auto put = [&wav](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    wav.replace(0, 4, "RIFF");
+    put(4, 36 + dataBytes, 4);
+    wav.replace(8, 8, "WAVEfmt ");
+    put(16, 16, 4);
+    put(20, 1, 2); // PCM
+    put(22, channels, 2);
+    put(24, rate, 4);
+    put(28, rate * bytesPerFrame, 4);
+    put(32, bytesPerFrame, 2);
+    put(34, 16, 2);
+    wav.replace(36, 4, "data");
+    put(40, dataBytes, 4);
+    return wav;
+}
+
+GstFlowReturn dropSample(GstAppSink* sink, gpointer) {
+    if (GstSample* sample = gst_app_sink_pull_sample(sink)) gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+// An MPEG audio file of silence with an ID3v2 tag, the most common kind of
+// file: a tag with a title, then frames of MPEG-1 layer III at 128 kbit/s,
+// 44.1 kHz, mono, whose side information and data are all zero.
+std::string silentMp3() {
+    const std::string title("TIT2\0\0\0\2\0\0\3a", 12);
+    std::string mp3 = std::string("ID3\4\0\0\0\0\0", 9) + char(title.size()) + title;
+    std::string frame(417, '\0');
+    frame.replace(0, 4, "\xFF\xFB\x90\xC4");
+    for (int i = 0; i < 8; ++i)
+        mp3 += frame;
+    return mp3;
+}
+
+// Prerolls a pipeline like an open's on `file`, then drops it. The file
+// comes through a socket pair, as a real one comes by its descriptor: the
+// source, the typefinder, the demuxer and the decoder all run.
+void prerollOn(const std::string& file) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    const bool written = ::send(pair[1], file.data(), file.size(), MSG_NOSIGNAL) ==
+                         static_cast<ssize_t>(file.size());
+    ::close(pair[1]);
+    GstElement* playbin = written ? gst_element_factory_make("playbin", nullptr) : nullptr;
+    GstElement* sound =
+        playbin ? outputBin("audioconvert ! audioresample", audioCaps, &dropSample, nullptr)
+                : nullptr;
+    if (sound) {
+        gst_object_ref_sink(playbin);
+        const std::string uri = "fd://" + std::to_string(pair[0]);
+        g_object_set(playbin, "uri", uri.c_str(), "flags", playFlags({"audio"}), "audio-sink",
+                     sound, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        gst_element_get_state(playbin, nullptr, nullptr, 2 * GST_SECOND);
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    } else if (playbin) {
+        gst_object_unref(gst_object_ref_sink(playbin));
+    }
+    ::close(pair[0]);
+}
+
 } // namespace
+
+void Decoder::warmUp() {
+    prerollOn(silentWav());
+    prerollOn(silentMp3());
+}
 
 Decoder::Decoder(int channel, GMainLoop* loop) : channel_(channel), loop_(loop) {
     source_ = g_unix_fd_add(channel_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -151,9 +230,7 @@ void Decoder::open(int file, bool video) {
 }
 
 GstElement* Decoder::audioOutput() {
-    return outputBin("audioconvert ! audioresample",
-                     "audio/x-raw,format=S16LE,layout=interleaved,rate=[1,384000],channels=[1,8]",
-                     &Decoder::onAudio, this);
+    return outputBin("audioconvert ! audioresample", audioCaps, &Decoder::onAudio, this);
 }
 
 GstElement* Decoder::pictureOutput() {
@@ -174,6 +251,10 @@ void Decoder::send(const std::string& message) {
 }
 
 GstFlowReturn Decoder::onAudio(GstAppSink* sink, gpointer self) {
+    static bool first = true;
+    if (first) {
+        first = false;
+    }
     auto* decoder = static_cast<Decoder*>(self);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_EOS;

@@ -27,6 +27,13 @@ public:
 
     bool opened() const { return playbin_ != nullptr; }
 
+    // Prerolls pipelines like an open's on short files of silence (a WAV
+    // and a tagged MP3) and drops them. A process's first pipeline costs
+    // some 20 ms more than the next (types registered, typefinders run,
+    // converters set up), and a decoder's first stream more again: the
+    // open would add both to the click's sound.
+    static void warmUp();
+
 private:
     static int onReadable(int fd, unsigned condition, void* self);
     bool readCommands();

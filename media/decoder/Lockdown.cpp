@@ -60,7 +60,11 @@ bool applyLandlock(const std::vector<std::string>& readable, Outcome& out) {
 // Builds the allow-list; false when a rule could not be made.
 class Filter {
 public:
-    Filter() : ctx_(seccomp_init(SCMP_ACT_KILL_PROCESS)) {}
+    Filter() : ctx_(seccomp_init(SCMP_ACT_KILL_PROCESS)) {
+        // A binary tree of the calls, not a list: every call of decoding
+        // passes the filter, the busiest (futex, read) among the last ones.
+        if (ctx_) seccomp_attr_set(ctx_, SCMP_FLTATR_CTL_OPTIMIZE, 2);
+    }
     ~Filter() {
         if (ctx_) seccomp_release(ctx_);
     }

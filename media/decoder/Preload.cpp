@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/decoder/Preload.h"
 
+#include "media/decoder/Decoder.h"
 #include "media/host/DecoderSetup.h"
 
 #include <gst/gst.h>
@@ -40,6 +41,7 @@ bool preloadNextPlugin() {
              {"playbin", "fdsrc", "typefind", "id3demux", "mpegaudioparse", "mpg123audiodec",
               "wavparse", "audioconvert", "audioresample", "appsink", "videoconvert", "videoscale"})
             loadPluginOf(name);
+        Decoder::warmUp();
     } else if (!soundfontLoaded) {
         soundfontLoaded = true;
         keepSoundfontLoaded();
