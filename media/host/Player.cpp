@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using frames::Type;
 using hostproto::Failure;
@@ -73,6 +74,14 @@ std::int64_t cpuMs(pid_t decoder) {
     return ms;
 }
 
+// Whether a message was posted by `element` or by one of its children.
+bool comesFrom(GstMessage* message, GstElement* element) {
+    GstObject* source = GST_MESSAGE_SRC(message);
+    return element && source &&
+           (source == GST_OBJECT(element) ||
+            gst_object_has_as_ancestor(source, GST_OBJECT(element)));
+}
+
 } // namespace
 
 Player::Player(Channel& channel) : channel_(channel) {
@@ -87,6 +96,10 @@ Player::Player(Channel& channel) : channel_(channel) {
 
 Player::~Player() {
     teardown();
+    if (readySound_) {
+        gst_element_set_state(readySound_, GST_STATE_NULL);
+        gst_object_unref(readySound_);
+    }
     if (decoderSource_) g_source_remove(decoderSource_);
     if (readingCheck_) g_source_remove(readingCheck_);
 }
@@ -158,11 +171,22 @@ void Player::open(Id id, const std::string& path, bool withVideo) {
     }
 }
 
+void Player::prepareSound() {
+    if (opened_ || readySound_) return;
+    readySound_ = makeAudioSink();
+    if (readySound_) gst_object_ref_sink(readySound_);
+}
+
 bool Player::buildOutput(bool videoToDisplay) {
     videoToDisplay_ = videoToDisplay;
     GstElement* audioSink = nullptr;
+    GstElement* heldSound = nullptr;
+    soundMadeAhead_ = false;
     if (hasAudio_) {
-        audioSink = makeAudioSink(fileName_);
+        soundMadeAhead_ = readySound_ != nullptr;
+        heldSound = std::exchange(readySound_, nullptr);
+        audioSink = heldSound ? heldSound : makeAudioSink();
+        if (audioSink) nameAudioStream(audioSink, fileName_);
         // Without a sound output a picture still shows; sound alone fails the open.
         noSoundOutput_ = audioSink == nullptr;
         if (noSoundOutput_) audioSink = makeSilentSink();
@@ -172,6 +196,8 @@ bool Player::buildOutput(bool videoToDisplay) {
     if (audioSink) watchOutput(audioSink);
     if (videoSink_) watchOutput(videoSink_);
     output_ = std::make_unique<Output>(audioSink, videoSink_);
+    // The pipeline holds the sink now.
+    if (heldSound) gst_object_unref(heldSound);
     failureQueued_ = false;
     outputsStarted_ = false;
     if ((hasAudio_ && !output_->hasAudio()) || (hasVideo_ && !output_->hasVideo())) {
@@ -658,13 +684,16 @@ void Player::onError(GstMessage* message) {
     const Failure failure = classifyError(error, false);
     g_clear_error(&error);
     if (openRequest_) {
+        // A sound output made ahead may have lost its server since (the
+        // server restarted), which shows as an error of any part of the
+        // outputs: the open tries once more with fresh ones.
+        if (soundMadeAhead_) {
+            if (moveTo(0, -1)) return;
+            return failOpen(Failure::NoSound);
+        }
         // A display that cannot show the picture must not fail the open:
         // the picture then goes nowhere and the sound still plays.
-        const bool fromVideoSink =
-            videoSink_ && GST_MESSAGE_SRC(message) &&
-            (GST_MESSAGE_SRC(message) == GST_OBJECT(videoSink_) ||
-             gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(videoSink_)));
-        if (fromVideoSink && videoToDisplay_) {
+        if (comesFrom(message, videoSink_) && videoToDisplay_) {
             // What was pushed is lost with the outputs: the decoder goes
             // back to the start.
             videoToDisplay_ = false;

@@ -33,6 +33,9 @@ public:
     void handle(std::string_view request);
     // An open came: the host serves that file only.
     bool opened() const { return opened_; }
+    // Makes the sound output ahead, connected to the sound server, so that
+    // the open only starts its stream.
+    void prepareSound();
 
 private:
     using Id = std::uint64_t;
@@ -106,6 +109,10 @@ private:
     frames::Progress progress_{};
 
     std::unique_ptr<Output> output_;
+    // The sound output made ahead of the open (held), and whether the
+    // outputs use it.
+    GstElement* readySound_ = nullptr;
+    bool soundMadeAhead_ = false;
     GstElement* videoSink_ = nullptr;
     bool windowedSink_ = false;
     guint busWatch_ = 0;

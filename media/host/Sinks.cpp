@@ -148,6 +148,16 @@ void nameStreamAfterFile(GstElement* sink, const std::string& mediaName) {
     gst_object_unref(pad);
 }
 
+// What mixers show for a sound server's stream: the program, its icon, the file.
+void setStreamProperties(GstElement* pulse, const std::string& mediaName) {
+    GstStructure* names =
+        gst_structure_new("props", "application.name", G_TYPE_STRING, "Лунограй",
+                          "application.icon_name", G_TYPE_STRING, pictureOwner().appId.c_str(),
+                          "media.name", G_TYPE_STRING, mediaName.c_str(), nullptr);
+    g_object_set(pulse, "stream-properties", names, nullptr);
+    gst_structure_free(names);
+}
+
 // An element that cannot reach its device fails going to READY; trying it
 // here lets the pipeline fall back instead of failing the open.
 GstElement* usable(GstElement* sink) {
@@ -172,7 +182,7 @@ GstElement* makeDisplaySink(const char* name) {
 
 } // namespace
 
-GstElement* makeAudioSink(const std::string& mediaName) {
+GstElement* makeAudioSink() {
     if (const auto server = pulseServer()) {
         GstElement* pulse = gst_element_factory_make("pulsesink", nullptr);
         if (pulse) {
@@ -182,14 +192,7 @@ GstElement* makeAudioSink(const std::string& mediaName) {
             // silent at once whatever is buffered.
             g_object_set(pulse, "buffer-time", static_cast<gint64>(1000000), "latency-time",
                          static_cast<gint64>(100000), "client-name", "Лунограй", nullptr);
-            // What mixers show for the stream: the program, its icon, the file.
-            GstStructure* names = gst_structure_new(
-                "props", "application.name", G_TYPE_STRING, "Лунограй", "application.icon_name",
-                G_TYPE_STRING, pictureOwner().appId.c_str(), "media.name", G_TYPE_STRING,
-                mediaName.c_str(), nullptr);
-            g_object_set(pulse, "stream-properties", names, nullptr);
-            gst_structure_free(names);
-            if (!mediaName.empty()) nameStreamAfterFile(pulse, mediaName);
+            setStreamProperties(pulse, std::string());
             if (GstElement* sink = usable(pulse)) return sink;
         }
     }
@@ -201,6 +204,16 @@ GstElement* makeAudioSink(const std::string& mediaName) {
         }
     }
     return nullptr;
+}
+
+void nameAudioStream(GstElement* sink, const std::string& mediaName) {
+    // Only the sound server's streams have names; the stream is made when
+    // the first format reaches the sink, with the properties as they are then.
+    if (mediaName.empty() ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "stream-properties"))
+        return;
+    setStreamProperties(sink, mediaName);
+    nameStreamAfterFile(sink, mediaName);
 }
 
 GstElement* makeSilentSink() {

@@ -8,9 +8,14 @@
 
 // PulseAudio (or the PipeWire that stands in for it) when a server answers,
 // with generous buffering to keep the CPU low, its stream named for mixers
-// (the program, its icon, `mediaName`); else a sound card through ALSA; else
-// nullptr: there is no sound output.
-GstElement* makeAudioSink(const std::string& mediaName);
+// after the program and its icon; else a sound card through ALSA; else
+// nullptr: there is no sound output. Opened (the sound server connected),
+// so that it can be made before its file is known.
+GstElement* makeAudioSink();
+
+// Names the stream of a sound sink after the file (`mediaName`) for mixers,
+// before it starts.
+void nameAudioStream(GstElement* sink, const std::string& mediaName);
 
 // A sink that takes what it is given in real time and shows or plays
 // nothing: positions and ends behave as with a real output.

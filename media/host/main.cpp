@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer self) -> gboolean {
-            if (!static_cast<Player*>(self)->opened()) warmUpOutputs();
+            auto* player = static_cast<Player*>(self);
+            if (player->opened()) return G_SOURCE_REMOVE;
+            warmUpOutputs();
+            player->prepareSound();
             return G_SOURCE_REMOVE;
         },
         &device, nullptr);

@@ -69,6 +69,28 @@ private:
         return heard;
     }
 
+    bool startServer() {
+        server_.setProcessEnvironment(serverEnvironment());
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--load=module-native-protocol-unix",
+                                     "--load=module-null-sink sink_name=lunohrai_test"});
+        if (!server_.waitForStarted(5000)) return false;
+        const QString socket = runtime_.filePath("pulse/native");
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(socket) && clock.elapsed() < 10000)
+            QTest::qWait(50);
+        return QFileInfo::exists(socket);
+    }
+
+    void stopServer() {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) server_.kill();
+        server_.waitForFinished(2000);
+    }
+
     static constexpr int shortLengths[] = {100, 300, 800};
     QString shortFile(int ms) const { return dir_.filePath(QString("short%1.wav").arg(ms)); }
 
@@ -86,14 +108,7 @@ private slots:
         QVERIFY(makeMedia(dir_.filePath("long.wav"), 20000));
         for (const int ms : shortLengths)
             QVERIFY(makeMedia(shortFile(ms), ms));
-        server_.setProcessEnvironment(serverEnvironment());
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1",
-                                     "--load=module-native-protocol-unix",
-                                     "--load=module-null-sink sink_name=lunohrai_test"});
-        QVERIFY(server_.waitForStarted(5000));
-        const QString socket = runtime_.filePath("pulse/native");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+        QVERIFY(startServer());
         // The media host finds the server where PulseAudio clients look. It
         // runs with a home folder of its own, which must stay empty.
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
@@ -108,12 +123,7 @@ private slots:
             qunsetenv(name);
     }
 
-    void cleanupTestCase() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(5000)) server_.kill();
-        }
-    }
+    void cleanupTestCase() { stopServer(); }
 
     void playsIntoTheServerAndPauseCorks() {
         MCIDEVICEID device = 0;
@@ -149,6 +159,26 @@ private slots:
             QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
         }
         QCOMPARE(stalled, 0);
+    }
+
+    // A host made ready ahead holds a connection to the sound server; the
+    // server restarted since (an update, a crash), the file still plays.
+    void playsAfterTheServerRestartedUnderAReadyHost() {
+        mciPrepareHost();
+        // Ready: the host is connected, its warm-up's stream gone.
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({"list", "clients"}).contains(QString::fromUtf8("Лунограй")),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(corked(), QString(), 5000);
+        QTest::qWait(300);
+        stopServer();
+        QVERIFY(startServer());
+
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(dir_.filePath("long.wav"), device), MCIERR_NONE);
+        QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_FLAGS_NONE), MCIERR_NONE);
+        QTRY_COMPARE_WITH_TIMEOUT(corked(), QString("no"), 3000);
+        QVERIFY(hearSound(5000));
+        QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
     }
 
     void theHomeFolderStaysEmpty() {
