@@ -463,44 +463,25 @@ private:
     Desktop& screen_;
 };
 
-} // namespace
+// gst-play-1.0's exec to sound, and its CPU while playing when `cpu`.
+double gstPlayOnce(Bench& bench, const std::string& file, bool cpu, double& gstCpu) {
+    return bench.gstPlay(file, cpu ? &gstCpu : nullptr);
+}
 
-int main(int argc, char** argv) {
-    if (argc < 4) die("usage: bench_clicksound <program> <rounds> <file>...");
-    const std::string program = argv[1];
-    const int rounds = std::atoi(argv[2]);
-    std::vector<std::string> files(argv + 3, argv + argc);
-    std::signal(SIGPIPE, SIG_IGN);
-    Desktop screen;
-    Listener ears;
-    Bench bench(program, ears, screen);
+// One build's program under test, with its figures.
+struct Side {
+    std::string title;
+    Bench bench;
     std::map<std::string, Figures> figures;
-    for (int round = 0; round < rounds; ++round) {
-        for (const auto& file : files) {
-            Figures& f = figures[file];
-            const bool cpu = file == files.front();
-            // Alternate which side goes first, so that neither always meets
-            // a warmer disk cache or a quieter machine.
-            double gstCpu = 0;
-            auto reference = [&] {
-                const double ms = bench.gstPlay(file, cpu ? &gstCpu : nullptr);
-                if (ms < 0) return;
-                f.gstPlay.push_back(ms);
-                if (cpu) f.gstCpu.push_back(gstCpu);
-            };
-            if (round % 2) reference();
-            bench.program(file, f, cpu);
-            if (!(round % 2)) reference();
-            std::fprintf(stderr, "round %d %s: gst-play %s | first %s | later %s\n", round + 1,
-                         file.c_str(), list(f.gstPlay).c_str(), list(f.firstClick).c_str(),
-                         list(f.laterClick).c_str());
-        }
-    }
-    std::printf("\n| file | gst-play exec → sound | first click → sound | ratio | later click → "
-                "sound | ratio | longest repaint gap, first / later |\n|---|---|---|---|---|---|"
-                "---|\n");
+};
+
+void printTable(const Side& side, const std::vector<std::string>& files) {
+    std::printf("\n%s\n\n| file | gst-play exec → sound | first click → sound | ratio | later "
+                "click → sound | ratio | longest repaint gap, first / later |\n|---|---|---|---|"
+                "---|---|---|\n",
+                side.title.c_str());
     for (const auto& file : files) {
-        const Figures& f = figures[file];
+        const Figures& f = side.figures.at(file);
         const double g = median(f.gstPlay);
         std::printf("| %s | %.0f ms | %.0f ms | %.2f | %.0f ms | %.2f | %.0f / %.0f ms |\n",
                     file.substr(file.rfind('/') + 1).c_str(), g, median(f.firstClick),
@@ -512,7 +493,7 @@ int main(int argc, char** argv) {
             f.firstGap.empty() ? -1 : *std::max_element(f.firstGap.begin(), f.firstGap.end()),
             f.laterGap.empty() ? -1 : *std::max_element(f.laterGap.begin(), f.laterGap.end()));
     }
-    const Figures& f = figures[files.front()];
+    const Figures& f = side.figures.at(files.front());
     std::printf("\nCPU while playing %s, 3 s to 13 s after the sound began, %% of one core: "
                 "gst-play-1.0 %.2f, program + host %.2f, ratio %.2f (raw: %s | %s)\n",
                 files.front().substr(files.front().rfind('/') + 1).c_str(), median(f.gstCpu),
@@ -520,10 +501,56 @@ int main(int argc, char** argv) {
                 list(f.gstCpu, "%.2f").c_str(), list(f.programCpu, "%.2f").c_str());
     std::vector<double> dialog;
     for (const auto& file : files)
-        dialog.insert(dialog.end(), figures[file].dialogPaint.begin(),
-                      figures[file].dialogPaint.end());
+        dialog.insert(dialog.end(), side.figures.at(file).dialogPaint.begin(),
+                      side.figures.at(file).dialogPaint.end());
     std::printf("\nOpen button click → the file dialog's first paint (its first showing in a "
                 "freshly started program): median %.0f ms (raw: %s)\n",
                 median(dialog), list(dialog).c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) die("usage: bench_clicksound <program>[:<earlier program>] <rounds> <file>...");
+    const std::string programs = argv[1];
+    const int rounds = std::atoi(argv[2]);
+    std::vector<std::string> files(argv + 3, argv + argc);
+    std::signal(SIGPIPE, SIG_IGN);
+    Desktop screen;
+    Listener ears;
+    // This build, and an earlier one measured in the same rounds when given.
+    std::vector<Side> sides;
+    const std::size_t colon = programs.find(':');
+    sides.push_back({"This build", Bench(programs.substr(0, colon), ears, screen), {}});
+    if (colon != std::string::npos)
+        sides.push_back({"The earlier build", Bench(programs.substr(colon + 1), ears, screen), {}});
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& file : files) {
+            const bool cpu = file == files.front();
+            // Alternate which goes first, so that none always meets a warmer
+            // disk cache or a quieter machine.
+            double gstCpu = 0;
+            const double gstMs =
+                round % 2 ? gstPlayOnce(sides.front().bench, file, cpu, gstCpu) : -2;
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                Side& side = sides[(i + round) % sides.size()];
+                side.bench.program(file, side.figures[file], cpu);
+            }
+            const double ms =
+                round % 2 ? gstMs : gstPlayOnce(sides.front().bench, file, cpu, gstCpu);
+            for (Side& side : sides) {
+                Figures& f = side.figures[file];
+                if (ms >= 0) {
+                    f.gstPlay.push_back(ms);
+                    if (cpu) f.gstCpu.push_back(gstCpu);
+                }
+                std::fprintf(stderr, "round %d %s (%s): gst-play %s | first %s | later %s\n",
+                             round + 1, file.c_str(), side.title.c_str(), list(f.gstPlay).c_str(),
+                             list(f.firstClick).c_str(), list(f.laterClick).c_str());
+            }
+        }
+    }
+    for (const Side& side : sides)
+        printTable(side, files);
     return 0;
 }

@@ -3,13 +3,19 @@
 # Click to first sound of the real program against gst-play-1.0's exec to
 # first sound, CPU while playing, and the window's longest stand-still while
 # a file opens and starts; see README.md.
-#   bench/clicksound/run.sh [build-folder] [rounds]
+#   bench/clicksound/run.sh [build-folder] [rounds] [earlier-build-folder]
+# With an earlier build, its program is measured in the same rounds.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 rounds=${2:-7}
 PROGRAM=$build/lunohrai
+programs=$PROGRAM
+if [ -n "${3:-}" ]; then
+  earlier=$(realpath "$3")/lunohrai
+  programs=$PROGRAM:$earlier
+fi
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
-for p in "$PROGRAM" "$build/bench_clicksound"; do [ -x "$p" ] || fail "$p is not built"; done
+for p in "$PROGRAM" ${earlier:+"$earlier"} "$build/bench_clicksound"; do [ -x "$p" ] || fail "$p is not built"; done
 start_display
 
 # A sound server of the benchmark's own with one null sink, "bench"; the
@@ -43,5 +49,5 @@ printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300\20\0\220\74\177\313\0\200\
   >"$music/note10.mid"
 
 [ -n "${BENCH_KEEP:-}" ] && echo "$E2E_TMP"
-"$build/bench_clicksound" "$PROGRAM" "$rounds" "$music/tone30.mp3" "$music/tone10.mp2" \
+"$build/bench_clicksound" "$programs" "$rounds" "$music/tone30.mp3" "$music/tone10.mp2" \
   "$music/tone10.wav" "$music/note10.mid"

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using frames::Type;
 using hostproto::Failure;
@@ -156,24 +157,10 @@ int Decoder::onReadable(int, unsigned, void* self) {
 
 bool Decoder::readCommands() {
     char data[4096];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-    iovec part{data, sizeof data};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t got = recvmsg(channel_, &message, MSG_CMSG_CLOEXEC);
+    std::vector<int> files;
+    const long got = frames::receiveMessage(channel_, data, sizeof data, files);
+    receivedFiles_.insert(receivedFiles_.end(), files.begin(), files.end());
     if (got < 0) return errno == EINTR || errno == EAGAIN;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            receivedFiles_.push_back(fd);
-        }
-    }
     if (got == 0) return false;
     if (!reader_.append(data, static_cast<std::size_t>(got))) return false;
     while (auto frame = reader_.next())

@@ -45,7 +45,7 @@ constexpr guint readingCheckMs = 50;
 constexpr std::uint64_t earlyLimit = 64u << 20;
 // How far ahead the outputs are fed, and how much they may hold at most.
 constexpr double aheadSeconds = 1.0;
-constexpr double maxQueuedSeconds = 5.0;
+constexpr std::uint64_t maxQueuedSoundBytes = 64u << 20;
 constexpr std::uint64_t maxQueuedPictureBytes = 128u << 20;
 // Bytes read from the decoder in one turn of the main loop, at most.
 constexpr std::size_t readPerTurn = 4u << 20;
@@ -377,16 +377,19 @@ bool Player::readDecoder() {
 bool Player::outputsHoldEnough() const {
     if (!output_) return earlyBytes_ >= earlyLimit;
     // Reading goes on until each output holds a second ahead (the sound
-    // sink plays out of a 1 s buffer, which must not run dry), or one of
-    // them holds as much as it ever may: a stream's sound and pictures do
-    // not come evenly, and large pictures weigh much.
-    const double audio = output_->audioQueuedSeconds(), video = output_->picturesQueuedSeconds();
-    const std::uint64_t pictureBytes = output_->picturesQueued();
-    if (audio >= maxQueuedSeconds || video >= maxQueuedSeconds ||
+    // sink plays out of a 1 s buffer, which must not run dry). A stream's
+    // sound and pictures do not come evenly (a file interleaved badly,
+    // pictures decoded slower than sound on a busy machine): one output
+    // waiting for its next piece holds the others up, and they cannot play
+    // theirs until it comes, so reading goes on for it, past what the other
+    // holds, until that one holds as much as memory allows.
+    const std::uint64_t soundBytes = output_->audioQueued(),
+                        pictureBytes = output_->picturesQueued();
+    if (soundBytes >= maxQueuedSoundBytes ||
         (pictureBytes >= maxQueuedPictureBytes && pictureBytes >= 2 * output_->pictureBytes()))
         return true;
-    return (!output_->hasAudio() || audio >= aheadSeconds) &&
-           (!output_->hasVideo() || video >= aheadSeconds);
+    return (!output_->hasAudio() || output_->audioQueuedSeconds() >= aheadSeconds) &&
+           (!output_->hasVideo() || output_->picturesQueuedSeconds() >= aheadSeconds);
 }
 
 void Player::holdReading() {

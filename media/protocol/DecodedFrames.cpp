@@ -98,6 +98,28 @@ bool sendMessage(int channel, const std::string& message, int descriptor) {
     return true;
 }
 
+long receiveMessage(int channel, char* data, std::size_t size, std::vector<int>& descriptors) {
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    iovec part{data, size};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0) return -1;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            descriptors.push_back(fd);
+        }
+    }
+    return got;
+}
+
 FrameReader::FrameReader(Side side) : side_(side) {}
 
 bool FrameReader::acceptable(const Header& header) const {

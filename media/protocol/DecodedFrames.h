@@ -95,6 +95,11 @@ template <class T> std::string encodeValue(Type type, const T& value) {
 // descriptor (SCM_RIGHTS) when one is given; false when the peer is gone.
 bool sendMessage(int channel, const std::string& message, int descriptor = -1);
 
+// Reads what the socket holds, up to `size` bytes, and appends the
+// descriptors that came with it (close-on-exec) to `descriptors`. As read(2):
+// the bytes read, 0 at the peer's end, -1 on an error.
+long receiveMessage(int channel, char* data, std::size_t size, std::vector<int>& descriptors);
+
 // One checked message.
 struct Frame {
     Type type;

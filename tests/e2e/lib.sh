@@ -579,9 +579,17 @@ make_red_video() { # make_red_video <file> <seconds>
 }
 # pactl asks the test's sound server (PULSE_SERVER, exported above).
 sound_pactl() { pactl "$@"; }
-# The state of each stream at the sound server, one a line: running or corked.
+# The state of each stream at the sound server that plays a file, one a line:
+# running or corked. A spare media host's warm-up makes a stream with no name
+# for a moment (prerolled, never started): it is not counted.
 stream_states() {
-  sound_pactl list sink-inputs | awk '/Corked: yes/ {print "corked"} /Corked: no/ {print "running"}'
+  sound_pactl list sink-inputs | awk '
+    function put() { if (state != "" && named) print state }
+    /^Sink Input #/ { put(); state = ""; named = 0 }
+    /Corked: yes/ { state = "corked" }
+    /Corked: no/ { state = "running" }
+    /media.name = "[^"]+"/ { named = 1 }
+    END { put() }'
 }
 # Exactly one stream, and it plays.
 stream_running() { test "$(stream_states)" = running; }
@@ -589,5 +597,5 @@ stream_running() { test "$(stream_states)" = running; }
 no_stream_running() { ! stream_states | grep -q running; }
 # Whether the program's stream at the sound server is corked: "no" while it
 # plays, "yes" while it is held; nothing while there is none.
-stream_corked() { sound_pactl list sink-inputs | awk '/Corked:/ { print $2; exit }'; }
+stream_corked() { stream_states | awk 'NR == 1 { print ($1 == "corked" ? "yes" : "no") }'; }
 stream_is() { test "$(stream_corked)" = "$1"; }

@@ -85,9 +85,8 @@ playerctl -p lunohrai metadata 2>&1 | sed 's/^/#   /'
 # Pause while its face is greyed: nothing changes.
 call Pause
 check "Pause on the greyed face: still Playing" prop_is PlaybackStatus "(<'Playing'>,)"
-# A Pause that acted would leave the stream corked; a look at one instant
-# once caught the sanitizer build's stream between states.
-check "Pause on the greyed face: the stream runs on" eventually 5 stream_running
+# A Pause that acted would leave the stream corked.
+check "Pause on the greyed face: the stream runs on" stream_running
 
 # Play as the face: Play greys, Pause and Stop colour; then Play, greyed, does nothing.
 call Play

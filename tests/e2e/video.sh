@@ -16,7 +16,10 @@ start_sound_server
 videos=$E2E_TMP/videos
 mkdir -p "$videos"
 name=clip.avi
-seconds=6
+# Long enough that the steps before the window's closing (which take some
+# 5 s on a busy machine) leave it playing: closed after its end, the next
+# Play would rightly start from the beginning.
+seconds=12
 # A red picture, 10 frames a second, with a tone.
 make_red_video "$videos/$name" "$seconds"
 

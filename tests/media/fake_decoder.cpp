@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using frames::Type;
 
@@ -79,6 +80,23 @@ struct Messages {
     std::string later = {};
 };
 
+// Sound and pictures far apart, as a file interleaved badly sends them (or a
+// decoder whose pictures come slower than its sound): 12 s of sound, then 2 s
+// of pictures, then the end.
+std::string soundBeforePictures() {
+    std::string bytes = frames::encodeValue(Type::AudioFormat, sound) +
+                        frames::encodeValue(Type::PictureFormat, picture) +
+                        frames::encodeValue(Type::Seekable, std::uint32_t(1)) +
+                        frames::encodeValue(Type::Length, std::int64_t(12000)) +
+                        frames::encodeValue(Type::Streams, frames::Streams{1, 1});
+    for (int i = 0; i < 24; ++i)
+        bytes += halfSecondOfSound();
+    const std::string one(std::size_t(picture.width) * picture.height * 4, '\x40');
+    for (int i = 0; i < 50; ++i)
+        bytes += frames::encode(Type::Picture, one.data(), one.size());
+    return bytes + frames::encode(Type::End);
+}
+
 Messages messagesFor(const std::string& name) {
     if (name == "garbage") return {std::string(64, '\x5a')};
     if (name == "rate")
@@ -93,6 +111,7 @@ Messages messagesFor(const std::string& name) {
     if (name == "not-raw") return {header(Type::AudioFormat, 12, 12)};
     if (name == "huge-sound")
         return {frames::encodeValue(Type::AudioFormat, sound) + header(Type::Audio, 0xfffffff0u)};
+    if (name == "sound-before-pictures") return {soundBeforePictures()};
     if (name == "late-garbage") return {goodSound(), std::string(64, '\x5a')};
     if (name == "late-rate")
         return {goodSound(), frames::encodeValue(Type::AudioFormat, frames::AudioFormat{0, 2})};
@@ -116,21 +135,11 @@ bool sendAll(int channel, const std::string& bytes) {
 // Reads the host's open request, closing the file's descriptor it brings.
 bool waitForOpen(int channel) {
     char data[64];
-    char control[CMSG_SPACE(sizeof(int))];
-    iovec part{data, sizeof data};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(channel, &message, 0) <= 0) return false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-            close(fd);
-        }
-    return true;
+    std::vector<int> files;
+    const long got = frames::receiveMessage(channel, data, sizeof data, files);
+    for (int fd : files)
+        close(fd);
+    return got > 0;
 }
 
 } // namespace

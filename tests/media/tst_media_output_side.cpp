@@ -116,8 +116,16 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(name.toUtf8());
     }
-    std::string openRequest(bool withVideo) const {
-        return "1 open " + hostproto::hexEncode(file_.toStdString()) + (withVideo ? " 1" : " 0");
+    // A host whose decoder sends `kase`, asked to open the file: its answer.
+    std::string openWith(Host& host, const QString& kase, bool withVideo) {
+        useCase(kase);
+        if (!host.started()) return "not started";
+        host.send("1 open " + hostproto::hexEncode(file_.toStdString()) +
+                  (withVideo ? " 1" : " 0"));
+        return host.waitFor("r 1 ", 10000).value_or("no answer");
+    }
+    static bool neitherCrashedNorGrew(Host& host) {
+        return host.alive() && host.peakKiB() < peakBoundKiB;
     }
 
 private slots:
@@ -148,15 +156,10 @@ private slots:
     void badStartFailsTheOpen() {
         QFETCH(QString, kase);
         QFETCH(bool, withVideo);
-        useCase(kase);
         Host host(host_);
-        QVERIFY(host.started());
-        host.send(openRequest(withVideo));
-        const auto reply = host.waitFor("r 1 ", 10000);
-        QVERIFY(reply);
-        QVERIFY2(reply->rfind("r 1 err ", 0) == 0, reply->c_str());
-        QVERIFY(host.alive());
-        QVERIFY(host.peakKiB() < peakBoundKiB);
+        const std::string reply = openWith(host, kase, withVideo);
+        QVERIFY2(reply.rfind("r 1 err ", 0) == 0, reply.c_str());
+        QVERIFY(neitherCrashedNorGrew(host));
     }
 
     void badDataWhilePlayingFailsThePlay_data() {
@@ -170,28 +173,32 @@ private slots:
     void badDataWhilePlayingFailsThePlay() {
         QFETCH(QString, kase);
         QFETCH(bool, withVideo);
-        useCase(kase);
         Host host(host_);
-        QVERIFY(host.started());
-        host.send(openRequest(withVideo));
-        const auto opened = host.waitFor("r 1 ", 10000);
-        QVERIFY(opened);
-        QVERIFY2(opened->rfind("r 1 ok ", 0) == 0, opened->c_str());
+        const std::string opened = openWith(host, kase, withVideo);
+        QVERIFY2(opened.rfind("r 1 ok ", 0) == 0, opened.c_str());
         host.send("2 play -1 -1");
         QVERIFY(host.waitFor("n fail playback", 5000));
-        QVERIFY(host.alive());
-        QVERIFY(host.peakKiB() < peakBoundKiB);
+        QVERIFY(neitherCrashedNorGrew(host));
+    }
+
+    // The host reads on for pictures that come far behind the sound, which
+    // cannot play before them: the file plays to its end.
+    void soundFarAheadOfPicturesPlays() {
+        Host host(host_);
+        const std::string opened = openWith(host, "sound-before-pictures", true);
+        QVERIFY2(opened.rfind("r 1 ok ", 0) == 0, opened.c_str());
+        host.send("2 play -1 -1");
+        QVERIFY(host.waitFor("r 2 ok", 5000));
+        QVERIFY(host.waitFor("n end 2", 20000));
+        QVERIFY(neitherCrashedNorGrew(host));
     }
 
     // A decoder that sends sound as fast as the channel takes it: the host
     // reads it as it plays, about a second ahead, and holds no more.
     void aFloodIsReadAsItPlays() {
-        useCase("flood");
         Host host(host_);
-        QVERIFY(host.started());
-        host.send(openRequest(false));
-        const auto opened = host.waitFor("r 1 ", 10000);
-        QVERIFY(opened && opened->rfind("r 1 ok ", 0) == 0);
+        const std::string opened = openWith(host, "flood", false);
+        QVERIFY2(opened.rfind("r 1 ok ", 0) == 0, opened.c_str());
         host.send("2 play -1 -1");
         QVERIFY(host.waitFor("r 2 ok", 5000));
         QTest::qWait(3000);
@@ -199,8 +206,7 @@ private slots:
         const auto status = host.waitFor("r 3 ", 5000);
         QVERIFY(status);
         QVERIFY2(status->rfind("r 3 ok play ", 0) == 0, status->c_str());
-        QVERIFY(host.alive());
-        QVERIFY(host.peakKiB() < peakBoundKiB);
+        QVERIFY(neitherCrashedNorGrew(host));
     }
 };
 
