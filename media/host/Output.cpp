@@ -96,6 +96,10 @@ void Output::pushPicture(std::string picture) {
 }
 
 void Output::endOfStream() {
+    // A stream that ends before its first sample (a file with a header and
+    // no sound in it) still needs a format for its end to reach the sound
+    // output, which refuses an end without one: the play is over at once.
+    if (audio_ && !audioFormat_) setAudioFormat({44100, 2});
     for (GstElement* source : {audio_, video_})
         if (source) gst_app_src_end_of_stream(GST_APP_SRC(source));
 }

@@ -7,6 +7,7 @@
 #include "MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,6 +298,24 @@ private slots:
         QVERIFY(clock.elapsed() >= 250);
         QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         QCOMPARE(status(device, MCI_STATUS_POSITION), status(device, MCI_STATUS_LENGTH));
+        QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
+    }
+
+    // A WAV whose header promises sound that is not there (cut after its
+    // header) opens, 0 ms long, and its play is over at once.
+    void aFileWithoutSamplesPlaysToItsEndAtOnce() {
+        QFile full(path("tone.wav"));
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        const QString cut = path("header-only.wav");
+        QFile header(cut);
+        QVERIFY(header.open(QIODevice::WriteOnly));
+        header.write(full.read(50));
+        header.close();
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(cut, device), MCIERR_NONE);
+        QCOMPARE(status(device, MCI_STATUS_LENGTH), 0u);
+        QCOMPARE(mciSendCommandA(device, MCI_PLAY, MCI_WAIT), MCIERR_NONE);
+        QCOMPARE(status(device, MCI_STATUS_MODE), uint(MCI_MODE_STOP));
         QCOMPARE(send(device, MCI_CLOSE), MCIERR_NONE);
     }
 
