@@ -93,8 +93,8 @@ void TEdit::applyAccessibleTexts() {
 
 // The editing widget speaks for the line with the host's texts.
 void TEdit::copyAccessibleTexts() const {
-    edit_->setAccessibleName(host_->accessibleName());
-    edit_->setAccessibleDescription(host_->accessibleDescription());
+    edit_->setAccessibleName(AccessibleName());
+    edit_->setAccessibleDescription(AccessibleDescription());
 }
 
 // The editing widget takes the host's place in the tab order, right after
