@@ -93,7 +93,7 @@ void TEdit::applyAccessibleTexts() {
     if (edit_) copyAccessibleTexts();
 }
 
-// The editing widget speaks for the line with the host's texts.
+// The editing widget speaks for the line with the line's texts.
 void TEdit::copyAccessibleTexts() const {
     edit_->setAccessibleName(AccessibleName());
     edit_->setAccessibleDescription(AccessibleDescription());

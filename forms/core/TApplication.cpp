@@ -140,8 +140,7 @@ public:
 // given to a mapped window as well. An error box before that paint gets it
 // at once.
 void giveProgramIcon() {
-    static bool given = false;
-    if (std::exchange(given, true)) return;
+    if (!QApplication::windowIcon().isNull()) return;
     // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
     QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
     icon.setAutoDetectImageFormat(false);
