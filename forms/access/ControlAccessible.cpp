@@ -8,11 +8,14 @@ ControlAccessible::ControlAccessible(TControl* control, QAccessible::Role role,
     : QAccessibleWidget(control->Widget(), role), control_(control), caption_(std::move(caption)) {}
 
 QString ControlAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Name && caption_) {
-        const QString caption = caption_();
-        if (!caption.isEmpty()) return caption;
+    QString own;
+    if (t == QAccessible::Name) {
+        if (caption_) own = caption_();
+        if (own.isEmpty()) own = control_->AccessibleName();
+    } else if (t == QAccessible::Description) {
+        own = control_->AccessibleDescription();
     }
-    return QAccessibleWidget::text(t);
+    return own.isEmpty() ? QAccessibleWidget::text(t) : own;
 }
 
 void ControlAccessible::QueuePress(QObject* context, std::function<void()> press) {

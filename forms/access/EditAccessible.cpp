@@ -8,8 +8,10 @@
 EditAccessible::EditAccessible(TEdit* edit)
     : ControlAccessible(edit, QAccessible::EditableText), edit_(edit) {}
 
+// Assistive technology that asks meets the editing widget: the line makes it
+// at once, before answering, so that every answer agrees with the next.
 QAccessibleInterface* EditAccessible::line() const {
-    QLineEdit* made = edit_->MadeLineEdit();
+    QLineEdit* made = QAccessible::isActive() ? edit_->LineEdit() : edit_->MadeLineEdit();
     return made ? QAccessible::queryAccessibleInterface(made) : nullptr;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line edit as assistive technology sees it. The editing widget is made
-// when the edit is first used (it is, as soon as its form is shown); until
-// then the line answers for itself: an editable text with its stored name and
+// when the edit comes into view or is first used, and as soon as assistive
+// technology asks the line anything; until then the line answers for itself
+// (to a caller in the program): an editable text with its stored name and
 // the text it holds. Once made, the editing widget is what takes the focus
 // and moves the caret, so it is the editable text a screen reader meets,
 // named as the line: the line holds it as its one child, a filler with no

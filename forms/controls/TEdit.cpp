@@ -13,17 +13,15 @@
 class EditHost : public QWidget {
 public:
     explicit EditHost(TEdit* owner) : owner_(owner) {}
-    // Set once the edit is made: the host may be polished before.
+    // Set once the edit is made: the host may be painted before.
     bool ready = false;
 
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-        case QEvent::Polish: // about to be shown: the editing widget is made
-            if (ready) owner_->makeLineEditSoon();
-            break;
-        case QEvent::Paint: // in view: its height is now seen
+        case QEvent::Paint: // in view: its height is now seen, and its text
             owner_->fitPendingHeight();
+            if (ready) owner_->makeLineEditSoon();
             break;
         case QEvent::FocusIn: // given to the host by a caller: the editing widget takes it
             owner_->LineEdit()->setFocus(static_cast<QFocusEvent*>(e)->reason());
@@ -54,13 +52,11 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new EditHost(this), true) {
     host_->setCursor(Qt::IBeamCursor); // the editing widget's own pointer
     SetColor(clWindow);
     host_->ready = true;
-    if (host_->testAttribute(Qt::WA_WState_Polished)) makeLineEditSoon();
 }
 
-// Polished, the host is about to be shown. Before the program's first paint
-// the editing widget waits for it (the window need not wait for a QLineEdit
-// of its own; the host takes the focus, clicks and keys meanwhile, and makes
-// it at once when they come); afterwards it is made now.
+// In view, the host is painted. Before the program's first paint the
+// editing widget waits for it (the window need not wait for a QLineEdit of
+// its own); afterwards it is made now, and drawn in the same paint.
 void TEdit::makeLineEditSoon() const {
     if (edit_) return;
     if (!Application) return void(LineEdit());
@@ -86,15 +82,21 @@ QLineEdit* TEdit::LineEdit() const {
     return edit_;
 }
 
+// A screen reader meets the editing widget, as a user of the line does.
+bool TEdit::FocusForScreenReader(bool runs) {
+    if (runs) makeLineEditSoon();
+    return false;
+}
+
 void TEdit::applyAccessibleTexts() {
     TControl::applyAccessibleTexts();
     if (edit_) copyAccessibleTexts();
 }
 
-// The editing widget speaks for the line with the host's texts.
+// The editing widget speaks for the line with the line's texts.
 void TEdit::copyAccessibleTexts() const {
-    edit_->setAccessibleName(host_->accessibleName());
-    edit_->setAccessibleDescription(host_->accessibleDescription());
+    edit_->setAccessibleName(AccessibleName());
+    edit_->setAccessibleDescription(AccessibleDescription());
 }
 
 // The editing widget takes the host's place in the tab order, right after

@@ -2,11 +2,12 @@
 #pragma once
 // A one-line edit.
 //
-// The editing widget itself is made when the edit is about to be shown, but
-// not before the program's first paint, or earlier when first used (focus, a
-// click, a key, or a caller asking for it): until then the text and a pending
-// select-all wait here. The window so shows without waiting for it, and an
-// edit out of view, like the player's file-name line, measures no font then.
+// The editing widget itself is made when the edit first comes into view, but
+// not before the program's first paint; when a screen reader runs; or when
+// first used (focus, a click, a key, assistive technology or a caller asking
+// for it): until then the text and a pending select-all wait here. The window
+// so shows without waiting for it, and an edit out of view, like the player's
+// file-name line, costs no editing widget and no font until it is used.
 
 #include "forms/core/TControl.h"
 
@@ -29,6 +30,8 @@ public:
     void ScaleBy(int num, int den) override;
     // With AutoSize, the height of the font (measured now if it was put off).
     int GetHeight() const override;
+    // While one runs, the editing widget is made: it is what a screen reader meets.
+    bool FocusForScreenReader(bool runs) override;
 
 protected:
     void Changed() override;

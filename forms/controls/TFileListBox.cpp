@@ -118,6 +118,14 @@ TFileListBox::TFileListBox(TComponent* AOwner) : TControl(AOwner, new FileListVi
 
 TFileListBox::~TFileListBox() = default;
 
+// The list's interface is the toolkit's own, which reads the texts from the
+// view. (The toolkit builds that interface as the view takes them, as it does
+// anyway when the view is shown.)
+void TFileListBox::applyAccessibleTexts() {
+    view_->setAccessibleName(AccessibleName());
+    view_->setAccessibleDescription(AccessibleDescription());
+}
+
 QWidget* TFileListBox::View() const {
     return view_;
 }

@@ -43,6 +43,9 @@ public:
     void Loaded() override;
     void ScaleBy(int num, int den) override;
 
+protected:
+    void applyAccessibleTexts() override;
+
 private:
     friend class FileListView;
     void syncSelection(int index);

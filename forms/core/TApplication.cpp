@@ -135,6 +135,18 @@ public:
     }
 };
 
+// The program icon on every window of the program. Decoding it (about 1.5 ms)
+// waits for the first paint: the window manager and the panel take an icon
+// given to a mapped window as well. An error box before that paint gets it
+// at once.
+void giveProgramIcon() {
+    if (!QApplication::windowIcon().isNull()) return;
+    // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
+    QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+}
+
 void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
@@ -152,10 +164,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     QGuiApplication::setDesktopFileName(QStringLiteral("lunohrai"));
     QApplication::setQuitOnLastWindowClosed(false); // the main form ends the program
     JoinRoomsAbove(*this);
-    // Read as the PNG it is: letting Qt sniff the format loads every image plugin.
-    QImageReader icon(QStringLiteral(":/app/MAINICON.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    AfterFirstPaint(giveProgramIcon);
     // Keys reach the key routes (the forms' menus) before any control.
     // Filters installed later run earlier, so the hint display still sees
     // every key first.
@@ -317,6 +326,7 @@ void TApplication::ShowException(const QString& message) {
     // asked for the end, not for a box.
     if (terminated_ || signalPending()) return;
     hints_->Cancel();
+    giveProgramIcon();
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
@@ -353,6 +363,7 @@ void showStartupError(TApplication* app, const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!app) return;
     app->Shutdown();
+    giveProgramIcon();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text,
                     QMessageBox::Ok);
     FitCaption(box);

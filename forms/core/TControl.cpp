@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/core/TControl.h"
 
+#include "forms/core/AccessibleNotify.h"
+
 #include <QVariant>
 #include <cmath>
 
@@ -78,11 +80,12 @@ QString TControl::AccessibleDescription() const {
     return accessibleDescription_.isEmpty() ? hint_ : accessibleDescription_;
 }
 
-// The widget carries the texts, so that the toolkit's own interfaces (the
-// file list's, the editing line's) say them as well.
+// The control's interface reads the texts from the control when asked. They
+// are not given to the widget: the toolkit then builds the widget's interface
+// at once, whether anything listens or not.
 void TControl::applyAccessibleTexts() {
-    widget_->setAccessibleName(accessibleName_);
-    widget_->setAccessibleDescription(AccessibleDescription());
+    NotifyAccessible(widget_, QAccessible::NameChanged);
+    NotifyAccessible(widget_, QAccessible::DescriptionChanged);
 }
 
 bool TControl::GetShowHint() const {

@@ -117,7 +117,9 @@ public:
 protected:
     // The look changed: font, colour or enabled state.
     virtual void Changed();
-    // The accessible name or description changed: the widget takes them.
+    // The accessible name or description changed: a listener hears of it; a
+    // control whose widget the toolkit's own interface speaks for gives them
+    // to that widget.
     virtual void applyAccessibleTexts();
 
 private:

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The component library's core: the stored-layout reader, the error box and
 // the catch of errors that escape handlers, the start-up failure path, the
-// layout scaling, and bold text on faces with and without a bold style.
+// layout scaling, bold text on faces with and without a bold style, and when
+// an edit makes its editing widget.
 
 #include "TestSupport.h"
+#include "forms/controls/TEdit.h"
 #include "forms/controls/TLabel.h"
 #include "forms/controls/TSpeedButton.h"
 #include "forms/controls/TTimer.h"
@@ -11,6 +13,7 @@
 #include "forms/desktop/CaptionRoom.h"
 #include "forms/desktop/SessionBus.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -70,6 +73,53 @@ const char* const baseLayout = R"(object Form9: TTestForm
 end
 )";
 
+// A form with an edit in view and two below its client area.
+class TEditForm : public TForm {
+public:
+    TEdit* Edit1 = nullptr;
+    TEdit* Edit2 = nullptr;
+    TEdit* Edit3 = nullptr;
+    explicit TEditForm(TComponent* owner) : TForm(owner) {
+        Member("Edit1", Edit1);
+        Member("Edit2", Edit2);
+        Member("Edit3", Edit3);
+    }
+    QString ClassName() const override { return "TEditForm"; }
+    QString LayoutResource() const override { return ":/none.layout"; }
+};
+
+const char* const editLayout = R"(object Form8: TEditForm
+  BorderStyle = bsToolWindow
+  ClientWidth = 200
+  ClientHeight = 50
+  Font.Name = 'MS Sans Serif'
+  Font.Height = -11
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Edit1: TEdit
+    Left = 8
+    Top = 8
+    Width = 180
+    Height = 21
+    Text = 'у вікні'
+  end
+  object Edit2: TEdit
+    Left = 8
+    Top = 100
+    Width = 180
+    Height = 21
+    Text = 'нижче'
+  end
+  object Edit3: TEdit
+    Left = 8
+    Top = 200
+    Width = 180
+    Height = 21
+    Text = 'ще нижче'
+  end
+end
+)";
+
 TTestForm* makeForm(const QString& text) {
     auto* form = new TTestForm(Application);
     try {
@@ -98,6 +148,7 @@ private slots:
     void scalingFollowsTextHeight();
     void boldFromTheFaceOrDrawn_data();
     void boldFromTheFaceOrDrawn();
+    void editMakesItsEditingWidgetInViewOrWhenUsed();
 };
 
 void FormsTest::layoutErrorsNameFileLineAndName_data() {
@@ -390,6 +441,36 @@ end
         QVERIFY2(ink(shot) * 4 > ink(regular) * 5,
                  qPrintable(QStringLiteral("%1 vs %2").arg(ink(shot)).arg(ink(regular))));
     }
+}
+
+// An edit in view shows its editing widget, with its text, once the window
+// is painted; one out of view makes it when it comes into view, or when it
+// takes the focus, and keeps its text meanwhile.
+void FormsTest::editMakesItsEditingWidgetInViewOrWhenUsed() {
+    std::unique_ptr<TEditForm> form(new TEditForm(Application));
+    form->ReadLayoutText("edit.layout", QString::fromUtf8(editLayout));
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->Widget()));
+    QTRY_VERIFY(form->Edit1->MadeLineEdit());
+    QCOMPARE(form->Edit1->MadeLineEdit()->text(), QString("у вікні"));
+    QTRY_VERIFY(form->Edit1->MadeLineEdit()->isVisible());
+    QCOMPARE(form->Edit1->MadeLineEdit()->geometry(), form->Edit1->Widget()->rect());
+    QTest::qWait(50);
+    QVERIFY(!form->Edit2->MadeLineEdit());
+    QVERIFY(!form->Edit3->MadeLineEdit());
+    QCOMPARE(form->Edit2->Text(), QString("нижче"));
+    // Into view: made as it is painted.
+    form->Height = 150;
+    QTRY_VERIFY(form->Edit2->MadeLineEdit());
+    QCOMPARE(form->Edit2->MadeLineEdit()->text(), QString("нижче"));
+    QVERIFY(!form->Edit3->MadeLineEdit());
+    // Focused while out of view: made, and the editing widget has the focus.
+    form->Widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->Widget()));
+    form->Edit3->Widget()->setFocus();
+    QVERIFY(form->Edit3->MadeLineEdit());
+    QTRY_COMPARE(QApplication::focusWidget(), form->Edit3->MadeLineEdit());
+    QCOMPARE(form->Edit3->MadeLineEdit()->text(), QString("ще нижче"));
 }
 
 int main(int argc, char** argv) {
