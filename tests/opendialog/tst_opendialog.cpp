@@ -708,6 +708,9 @@ void OpenDialogTest::completionClosedInNewFolder() {
     QString entered;
     driveNextDialog([&](OpenFileDialog& w) {
         QAbstractItemView* popup = w.NameBox()->completer()->popup();
+        // Typed once the folder is read and shown, as a user types: typed
+        // before, the list came up only one run in six in the sanitizer build.
+        shownEntries(w, 2);
         typeIntoNameBox(w, "su");
         for (int wait = 0; wait < 300 && !popup->isVisible(); ++wait)
             QTest::qWait(10);
