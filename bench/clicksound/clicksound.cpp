@@ -463,11 +463,6 @@ private:
     Desktop& screen_;
 };
 
-// gst-play-1.0's exec to sound, and its CPU while playing when `cpu`.
-double gstPlayOnce(Bench& bench, const std::string& file, bool cpu, double& gstCpu) {
-    return bench.gstPlay(file, cpu ? &gstCpu : nullptr);
-}
-
 // One build's program under test, with its figures.
 struct Side {
     std::string title;
@@ -529,19 +524,20 @@ int main(int argc, char** argv) {
             const bool cpu = file == files.front();
             // Alternate which goes first, so that none always meets a warmer
             // disk cache or a quieter machine.
-            double gstCpu = 0;
-            const double gstMs =
-                round % 2 ? gstPlayOnce(sides.front().bench, file, cpu, gstCpu) : -2;
+            double gstCpu = 0, gstMs = -1;
+            const auto reference = [&] {
+                gstMs = sides.front().bench.gstPlay(file, cpu ? &gstCpu : nullptr);
+            };
+            if (round % 2) reference();
             for (std::size_t i = 0; i < sides.size(); ++i) {
                 Side& side = sides[(i + round) % sides.size()];
                 side.bench.program(file, side.figures[file], cpu);
             }
-            const double ms =
-                round % 2 ? gstMs : gstPlayOnce(sides.front().bench, file, cpu, gstCpu);
+            if (!(round % 2)) reference();
             for (Side& side : sides) {
                 Figures& f = side.figures[file];
-                if (ms >= 0) {
-                    f.gstPlay.push_back(ms);
+                if (gstMs >= 0) {
+                    f.gstPlay.push_back(gstMs);
                     if (cpu) f.gstCpu.push_back(gstCpu);
                 }
                 std::fprintf(stderr, "round %d %s (%s): gst-play %s | first %s | later %s\n",
