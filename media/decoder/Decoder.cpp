@@ -418,11 +418,21 @@ void Decoder::sendLength() {
     send(frames::encodeValue(Type::Length, ms));
 }
 
-bool Decoder::restart() {
+void Decoder::restart(const std::optional<frames::SeekTo>& then) {
     ended_ = false;
+    afterRestart_ = then;
     gst_element_set_state(playbin_, GST_STATE_READY);
     lseek(file_, 0, SEEK_SET);
-    return gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    // Nothing of before is left in the pipeline: read from the start, what
+    // comes next is from there, and the host hears so before any of it.
+    if (!then) sendFlushed();
+    if (gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return;
+    fail(Failure::Playback);
+}
+
+void Decoder::sendFlushed() {
+    std::lock_guard lock(sending_);
+    send(frames::encode(Type::Flushed));
 }
 
 void Decoder::seek(const frames::SeekTo& to) {
@@ -437,37 +447,40 @@ void Decoder::seek(const frames::SeekTo& to) {
     }
     gst_object_unref(bus);
     // Damage met before the seek is said again if the stream meets it again.
+    const bool metDamage = failed_;
     failed_ = false;
-    bool moved = false;
-    if (ended_) {
+    const bool toTheStart = to.startMs == 0 && to.stopMs < 0;
+    if (ended_ || metDamage) {
         // Some demuxers lose the head of the stream when they seek from its
-        // end (ASF does): past the end the file is read afresh, and a seek
-        // elsewhere than the start follows once that has prerolled.
-        moved = restart();
-        if (moved && (to.startMs != 0 || to.stopMs >= 0)) {
-            afterRestart_ = to;
-            return;
-        }
-    } else {
-        const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-        moved = gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                                 to.startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
-                                 to.stopMs >= 0 ? to.stopMs * GST_MSECOND : GST_CLOCK_TIME_NONE);
-        // Some streams cannot seek (RealMedia without an index, for one);
-        // their start is reached by reading them again from the beginning.
-        if (!moved && to.startMs == 0 && to.stopMs < 0) moved = restart();
+        // end (ASF does), and a pipeline that met an error may not move at
+        // all (its streaming threads stopped on it): the file is read
+        // afresh, and a seek elsewhere than the start follows once that has
+        // prerolled.
+        return restart(toTheStart ? std::nullopt : std::optional(to));
     }
-    // Every buffer of before the seek has left the sinks (a flush waits for
-    // them): what follows the marker is from the new place.
-    std::lock_guard lock(sending_);
-    send(frames::encode(Type::Flushed));
-    if (!moved)
-        send(frames::encodeValue(Type::Failure, static_cast<std::uint32_t>(Failure::Playback)));
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    // Every buffer of before the seek has left the sinks once it returns (a
+    // flush waits for them): what follows the marker is from the new place.
+    if (gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                         to.startMs * GST_MSECOND, GST_SEEK_TYPE_SET,
+                         to.stopMs >= 0 ? to.stopMs * GST_MSECOND : GST_CLOCK_TIME_NONE))
+        return sendFlushed();
+    // Some streams cannot seek (RealMedia without an index, for one); their
+    // start is reached by reading them again from the beginning.
+    if (toTheStart) return restart(std::nullopt);
+    sendFlushed();
+    fail(Failure::Playback);
 }
 
 void Decoder::fail(Failure failure) {
     if (failed_) return;
     failed_ = true;
+    // A failure before the seek that follows a restart: the host waits for
+    // the seek's marker, and hears the failure after it.
+    if (afterRestart_) {
+        afterRestart_.reset();
+        sendFlushed();
+    }
     std::lock_guard lock(sending_);
     send(frames::encodeValue(Type::Failure, static_cast<std::uint32_t>(failure)));
 }

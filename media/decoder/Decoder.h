@@ -41,7 +41,10 @@ private:
     void open(int file, bool video);
     void seek(const frames::SeekTo& to);
     // Reads the file again from its start.
-    bool restart();
+    // Reads the file again from its start; `then` is a seek to make once
+    // that has prerolled.
+    void restart(const std::optional<frames::SeekTo>& then);
+    void sendFlushed();
     void fail(hostproto::Failure failure);
 
     // Any thread: one whole message at a time.

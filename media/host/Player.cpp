@@ -423,6 +423,9 @@ void Player::onFrame(frames::Frame& frame) {
         lengthMs_ = std::max<std::int64_t>(0, frame.as<std::int64_t>());
         return;
     case Type::Failure:
+        // Damage met before a seek is no fault of the place it moves to: the
+        // decoder says it again after the seek's marker if it meets it again.
+        if (decoderFlushing_) return;
         return onDecoderFailure(static_cast<Failure>(frame.as<std::uint32_t>()));
     case Type::Flushed:
         return onFlushed();

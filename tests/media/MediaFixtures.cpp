@@ -29,6 +29,27 @@ bool makeWithGstreamer(const QString& pipeline, const QString& path) {
     return QFileInfo(path).size() > 0;
 }
 
+bool makeVideoThatBreaks(const QString& path) {
+    if (!makeMedia(path, 4000)) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = file.readAll();
+    // Start of frame: marker, length, precision, height, width, three
+    // components of identifier, sampling factors and table each.
+    const QByteArray startOfFrame("\xFF\xC0\x00\x11\x08", 5);
+    int frames = 0;
+    for (qsizetype at = bytes.indexOf(startOfFrame); at >= 0;
+         at = bytes.indexOf(startOfFrame, at + 1)) {
+        if (bytes[at + 13] != '\x02') break; // not the second component
+        if (++frames > 10) bytes[at + 14] = '\x12';
+    }
+    if (frames != 100) {
+        qWarning("makeVideoThatBreaks: %d pictures where 100 were made", frames);
+        return false;
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 QByteArray midiFile(int ms) {
     // Format 0, one track, 480 ticks per quarter note at the default tempo
     // of 500 ms per quarter: one tick is 1/960 s. One note, then silence.

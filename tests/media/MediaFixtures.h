@@ -25,6 +25,11 @@ bool makeWithGstreamer(const QString& pipeline, const QString& path);
 // byte by byte).
 bool makeMedia(const QString& path, int ms);
 QByteArray midiFile(int ms);
+// A 4 s MJPEG AVI that opens well but cannot be played through: its pictures
+// from the eleventh on (0.44 s) change the sampling of a colour component,
+// which the decoder cannot follow. Its sound, decoded ahead of the pictures,
+// plays on past the damage for up to 2 s. False (with a warning) on failure.
+bool makeVideoThatBreaks(const QString& path);
 // At least `ms` milliseconds of MPEG-1 Layer I, which no encoder here writes:
 // a steady tone of about 1 kHz, 48 kHz mono at 128 kbit/s.
 QByteArray mpegLayerOneFile(int ms);

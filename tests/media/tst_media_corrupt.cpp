@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(faultPlayingToTheEnd(path, 8000), QString());
     }
 
+    // Damage that the decoder met while reading ahead, before a move to just
+    // short of it: the play from there meets it again and fails, however the
+    // decoder's pipeline stood after the first time.
+    void damageMetBeforeAMoveFailsThePlayAgain() {
+        const QString path = dir_.filePath(QStringLiteral("breaks.avi"));
+        QVERIFY(makeVideoThatBreaks(path));
+        MCIDEVICEID device = 0;
+        QCOMPARE(openFile(path, device), MCIERR_NONE);
+        spin(1000); // the host reads a second ahead, past the damage at 0.44 s
+        MciSeekParms seek;
+        seek.to = 392;
+        QCOMPARE(mciSendCommandA(device, MCI_SEEK, MCI_TO | MCI_WAIT, seek), MCIERR_NONE);
+        NoticeRecorder notices;
+        QCOMPARE(playNotifying(device, notices), MCIERR_NONE);
+        QVERIFY(notices.waitFor(1, 5000));
+        QCOMPARE(notices.notices[0].kind, MCI_NOTIFY_FAILURE);
+        mciSendCommandA(device, MCI_CLOSE, MCI_WAIT);
+    }
+
     void cleanupTestCase() {
         for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it)
             qInfo("%3d  %s", it.value(), qPrintable(it.key()));

@@ -404,29 +404,11 @@ private slots:
         bar()->Close();
     }
 
-    // A file that opens but cannot be played through: an MJPEG AVI whose
-    // pictures from the eleventh on change the sampling of a colour
-    // component, which the decoder cannot follow, so its play fails a moment
-    // after a good open. No box is shown; the file stays open and stopped,
+    // A file that opens but cannot be played through: its play fails a
+    // moment after a good open. No box is shown; the file stays open and stopped,
     // with Play usable and Pause and Stop greyed.
     void playFailingAfterAGoodOpenShowsNothing() {
-        QVERIFY(makeMedia(path("breaks.avi"), 2000));
-        QFile file(path("breaks.avi"));
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        // Start of frame: marker, length, precision, height, width, three
-        // components of identifier, sampling factors and table each.
-        const QByteArray startOfFrame("\xFF\xC0\x00\x11\x08", 5);
-        int frames = 0;
-        for (qsizetype at = bytes.indexOf(startOfFrame); at >= 0;
-             at = bytes.indexOf(startOfFrame, at + 1)) {
-            QCOMPARE(bytes[at + 13], '\x02'); // the second component
-            if (++frames > 10) bytes[at + 14] = '\x12';
-        }
-        QCOMPARE(frames, 50);
-        QVERIFY(file.seek(0));
-        QCOMPARE(file.write(bytes), bytes.size());
-        file.close();
+        QVERIFY(makeVideoThatBreaks(path("breaks.avi")));
 
         int boxes = 0;
         QTimer boxWatch;
@@ -449,8 +431,8 @@ private slots:
         QCOMPARE(boxes, 0);
         QVERIFY(bar()->DeviceOpen());
         QCOMPARE(mode(), std::uint32_t(MCI_MODE_STOP));
-        // It fails part-way: the decoder decodes every picture, however busy
-        // the machine, and the play fails where the damage is heard.
+        // It fails part-way, however busy the machine: once what was decoded
+        // before the damage has played.
         QVERIFY(position() < status(bar()->DeviceID(), MCI_STATUS_LENGTH));
         QCOMPARE(states(), QString("+--"));
         // Play tries again (on a fresh host), and fails the same quiet way.
