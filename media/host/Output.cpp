@@ -37,6 +37,14 @@ GstBuffer* wrap(std::string data) {
 Output::Output(GstElement* audioSink, GstElement* videoSink) {
     pipeline_ = gst_pipeline_new(nullptr);
     gst_object_ref_sink(pipeline_);
+    // The outputs keep time by the system's clock, and the sound sink
+    // follows it. PulseAudio's sink offers a clock of its own, but uncorked
+    // right after a cork (a pause and a resume in quick succession) it can
+    // read a time hours ahead and stay there: the position then reads 0 for
+    // good, and pictures wait on a clock that no longer means anything.
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline_), clock);
+    gst_object_unref(clock);
     if (audioSink) audio_ = makeSource(pipeline_, "audioconvert ! audioresample", audioSink);
     if (videoSink) video_ = makeSource(pipeline_, "videoconvert", videoSink);
 }

@@ -199,7 +199,6 @@ bool Player::buildOutput(bool videoToDisplay) {
     // The pipeline holds the sink now.
     if (heldSound) gst_object_unref(heldSound);
     failureQueued_ = false;
-    outputsStarted_ = false;
     if ((hasAudio_ && !output_->hasAudio()) || (hasVideo_ && !output_->hasVideo())) {
         output_.reset();
         videoSink_ = nullptr;
@@ -535,19 +534,10 @@ void Player::play(Id id, std::int64_t fromMs, std::int64_t toMs) {
         if (!moveTo(start, toMs)) return replyError(id, Failure::Playback);
         stopAtMs_ = toMs;
     }
-    // Resumed: the outputs go on from where they stood. PulseAudio's sink,
-    // uncorked after a cork, may never start its stream again (the state
-    // saying playing all along, the position standing still): outputs that
-    // have played start afresh, and the decoder sends the same samples
-    // again from there.
-    if (!needSeek && mode_ != Mode::Play && heldPositionMs_ && outputsStarted_) {
-        const std::int64_t at = *heldPositionMs_;
-        if (!moveTo(at, stopAtMs_)) return replyError(id, Failure::Playback);
-    }
+    // Resumed, the outputs go on from the samples where they stood.
     if (hasVideo_) window_->show();
     if (gst_element_set_state(output_->pipeline(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return replyError(id, Failure::Playback);
-    outputsStarted_ = true;
     if (heldPositionMs_) lastPositionMs_ = *heldPositionMs_;
     heldPositionMs_.reset();
     atFreshStart_ = false;

@@ -150,8 +150,6 @@ private:
     // The outputs no longer stand where the device does (after the end of
     // the stream, a play's `to`, or a seek to the end): a play moves them.
     bool needsMove_ = false;
-    // The outputs have played since they were made (a resume starts afresh).
-    bool outputsStarted_ = false;
     bool atEnd_ = false;
     // Prerolled at the start and not moved since the open.
     bool atFreshStart_ = false;
