@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,11 +42,16 @@ private:
         tool.waitForFinished(5000);
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
-    // "yes" or "no" for our one stream, empty when there is none.
+    // Whether the first stream named for a file is corked ("yes" or "no"),
+    // or nothing without one: a spare host warming up makes an unnamed
+    // stream for a moment, which is not a file's.
     QString corked() const {
-        const QString inputs = pactl({"list", "sink-inputs"});
-        const int at = inputs.indexOf("Corked: ");
-        return at < 0 ? QString() : inputs.mid(at + 8, inputs.indexOf('\n', at) - at - 8).trimmed();
+        const QStringList inputs = pactl({"list", "sink-inputs"}).split("Sink Input #");
+        static const QRegularExpression named("media\\.name = \"[^\"]+\""),
+            corkedLine("Corked: (\\w+)");
+        for (const QString& input : inputs)
+            if (input.contains(named)) return corkedLine.match(input).captured(1);
+        return QString();
     }
 
     // Listens on the null sink's monitor until a tone is heard or the time is up.
