@@ -40,7 +40,6 @@ private:
     void handle(const frames::Frame& frame);
     void open(int file, bool video);
     void seek(const frames::SeekTo& to);
-    // Reads the file again from its start.
     // Reads the file again from its start; `then` is a seek to make once
     // that has prerolled.
     void restart(const std::optional<frames::SeekTo>& then);
